@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "connection/client_library.h"
+#include "connection/connection_settings.h"
+#include "connection/database_error.h"
+
+namespace parceldb {
+
+// The program's one connection to the server (the main window's ZC0).
+class Connection {
+public:
+    explicit Connection(std::vector<std::string> libraryNames = defaultClientLibraryNames(),
+                        const ConnectionSettings& settings = kConnectionSettings);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Does nothing when already open. Throws DatabaseError.
+    void open();
+    void close();
+    bool isOpen() const { return handle_ != nullptr; }
+
+    // Sends one query, as bytes already in the server's code page, opening
+    // the connection first when it is closed; any rows returned are discarded.
+    // Throws DatabaseError; the connection stays open unless it was lost.
+    void send(const std::string& bytes);
+
+private:
+    struct HandleCloser {
+        decltype(&::mysql_close) close;
+        void operator()(MYSQL* handle) const { close(handle); }
+    };
+
+    // The library's error for `handle`, or `whenUnknown` when it gives no number or text.
+    DatabaseError lastError(MYSQL* handle, std::string_view whenUnknown);
+
+    ConnectionSettings settings_;
+    ClientLibrary library_;  // declared before the handle: outlives it
+    std::unique_ptr<MYSQL, HandleCloser> handle_;
+};
+
+}  // namespace parceldb

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace parceldb {
+
+// Every failure of the connection: library missing, connect refused,
+// statement rejected. The message is UTF-8 and ready to show to the user.
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(unsigned int errorNumber, const std::string& message)
+        : std::runtime_error(message), errorNumber_(errorNumber) {}
+
+    unsigned int errorNumber() const noexcept { return errorNumber_; }
+
+private:
+    unsigned int errorNumber_;
+};
+
+}  // namespace parceldb

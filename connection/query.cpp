@@ -1,0 +1,20 @@
+#include "connection/query.h"
+
+#include "connection/text_encoding.h"
+
+namespace parceldb {
+
+std::string Query::statementText(Statement lines) {
+    std::string text;
+    for (std::string_view line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return utf8ToWindows1250(text);
+}
+
+void Query::execute(Statement lines) {
+    connection_.send(statementText(lines));
+}
+
+}  // namespace parceldb

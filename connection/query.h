@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "connection/connection.h"
+#include "connection/statement.h"
+
+namespace parceldb {
+
+// The statement executor bound to the connection (the main window's ZQ0).
+// Every line of a statement, the last one included, is followed by CR LF;
+// nothing is trimmed or split, and the whole text goes out as one query.
+class Query : public StatementExecutor {
+public:
+    explicit Query(Connection& connection) : connection_(connection) {}
+
+    void execute(Statement lines) override;
+
+    // The exact bytes the server receives for `lines`.
+    static std::string statementText(Statement lines);
+
+private:
+    Connection& connection_;
+};
+
+}  // namespace parceldb

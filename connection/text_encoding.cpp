@@ -1,0 +1,63 @@
+#include "connection/text_encoding.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <memory>
+#include <stdexcept>
+
+namespace parceldb {
+namespace {
+
+constexpr const char* kServerCodePage = "WINDOWS-1250";
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+struct IconvCloser {
+    void operator()(iconv_t descriptor) const { iconv_close(descriptor); }
+};
+using IconvHandle = std::unique_ptr<std::remove_pointer_t<iconv_t>, IconvCloser>;
+
+IconvHandle openConverter(const char* to, const char* from) {
+    iconv_t descriptor = iconv_open(to, from);
+    if (descriptor == reinterpret_cast<iconv_t>(-1)) {
+        throw std::runtime_error(std::string("iconv cannot convert from ") + from + " to " + to);
+    }
+    return IconvHandle(descriptor);
+}
+
+// Converts `input`; `onInvalid` decides what an unconvertible byte becomes
+// and returns false to give up.
+template <typename OnInvalid>
+std::string convert(const char* to, const char* from, std::string_view input, OnInvalid onInvalid) {
+    IconvHandle converter = openConverter(to, from);
+    std::string output;
+    char buffer[1024];
+    char* in = const_cast<char*>(input.data());
+    size_t inLeft = input.size();
+    while (inLeft > 0) {
+        char* out = buffer;
+        size_t outLeft = sizeof buffer;
+        size_t result = iconv(converter.get(), &in, &inLeft, &out, &outLeft);
+        output.append(buffer, static_cast<size_t>(out - buffer));
+        if (result != static_cast<size_t>(-1) || errno == E2BIG) continue;
+        onInvalid(output, input.size() - inLeft);
+        ++in;
+        --inLeft;
+    }
+    return output;
+}
+
+}  // namespace
+
+std::string utf8ToWindows1250(std::string_view utf8) {
+    return convert(kServerCodePage, "UTF-8", utf8, [](std::string&, size_t offset) {
+        throw std::invalid_argument("text has no Windows-1250 form at byte " + std::to_string(offset));
+    });
+}
+
+std::string windows1250ToUtf8(std::string_view bytes) {
+    return convert("UTF-8", kServerCodePage, bytes,
+                   [](std::string& output, size_t) { output.append(kReplacementCharacter); });
+}
+
+}  // namespace parceldb

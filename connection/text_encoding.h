@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace parceldb {
+
+// The server speaks Windows-1250 with us; the program's texts are UTF-8.
+// Throws std::invalid_argument for a text that has no Windows-1250 form.
+std::string utf8ToWindows1250(std::string_view utf8);
+// Bytes with no meaning in Windows-1250 become U+FFFD.
+std::string windows1250ToUtf8(std::string_view bytes);
+
+}  // namespace parceldb

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "connection/statement.h"
+#include "creation/schema_statements.h"
+
+namespace parceldb {
+
+// One statement of the creation run. `finishesTable` is the table step
+// (1..11) whose progress line is marked once the statement has run, or 0.
+struct SequenceStep {
+    Statement statement;
+    std::size_t finishesTable;
+};
+
+// The 36 statements in the order they are sent: grant, database, USE,
+// eleven drops, USE, then each table's definition and seed row.
+const std::vector<SequenceStep>& creationSequence();
+
+// The text each progress line shows once its table is done, step 1 first.
+extern const std::array<std::string_view, kTableCount> kProgressCaptions;
+
+inline constexpr std::string_view kCompletionMessage = "A létrehozás befejeződött. ";
+
+}  // namespace parceldb
