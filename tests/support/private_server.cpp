@@ -1,0 +1,63 @@
+#include "support/private_server.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+namespace parceldb::testing {
+
+std::string shellQuoted(const std::string& word) {
+    std::string quoted = "'";
+    for (char c : word) {
+        if (c == '\'') quoted += "'\\''";
+        else quoted += c;
+    }
+    return quoted + "'";
+}
+
+std::string commandOutput(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) throw std::runtime_error("cannot run: " + command);
+    std::string output;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, n);
+    int status = pclose(pipe.release());
+    if (status != 0) throw std::runtime_error("command failed (" + std::to_string(status) + "): " + command);
+    return output;
+}
+
+PrivateServer::PrivateServer(std::string directory) : directory_(std::move(directory)) {}
+
+void PrivateServer::script(const std::string& command, const std::string& options) const {
+    commandOutput(shellQuoted(PARCELDB_SOURCE_DIR "/scripts/private-server") + " " + command + " " +
+                  shellQuoted(directory_) + " " + options + " 2>&1");
+}
+
+void PrivateServer::start(const std::string& extraOptions) { script("start", extraOptions); }
+void PrivateServer::stop() { script("stop"); }
+void PrivateServer::kill() { script("kill"); }
+std::string PrivateServer::socketPath() const { return directory_ + "/mysqld.sock"; }
+
+std::string PrivateServer::query(const std::string& sql) const {
+    return commandOutput("mariadb --no-defaults --user=root --socket=" + shellQuoted(socketPath()) +
+                         " --batch --skip-column-names -e " + shellQuoted(sql));
+}
+
+std::string PrivateServer::dumpParceldb() const {
+    return commandOutput("mariadb-dump --no-defaults --user=root --socket=" + shellQuoted(socketPath()) +
+                         " --skip-dump-date --skip-comments parceldb");
+}
+
+PrivateServer& sharedServer() {
+    static PrivateServer server([] {
+        const char* directory = std::getenv("PARCELDB_TEST_SERVER_DIR");
+        if (!directory) throw std::runtime_error("PARCELDB_TEST_SERVER_DIR is not set");
+        return std::string(directory);
+    }());
+    return server;
+}
+
+}  // namespace parceldb::testing

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+namespace parceldb::testing {
+
+// A private MariaDB server of the tests' own, driven through
+// scripts/private-server. Each instance has its own folder and socket.
+class PrivateServer {
+public:
+    explicit PrivateServer(std::string directory);
+
+    // Starts it (unless it answers already) with extra mariadbd options.
+    void start(const std::string& extraOptions = "");
+    void stop();
+    // SIGKILL, as a crash would.
+    void kill();
+    std::string socketPath() const;
+
+    // Runs SQL through the mariadb command-line client as root and returns
+    // its batch output (tab-separated rows, no column names). Throws on failure.
+    std::string query(const std::string& sql) const;
+    // The whole `parceldb` database as mariadb-dump writes it, data included.
+    std::string dumpParceldb() const;
+
+private:
+    void script(const std::string& command, const std::string& options = "") const;
+    std::string directory_;
+};
+
+// The shared server of the test run: its folder comes from the build
+// (PARCELDB_TEST_SERVER_DIR), it is started by the ctest fixture and
+// the client library finds it through MYSQL_UNIX_PORT.
+PrivateServer& sharedServer();
+
+// Runs a shell command and returns its standard output; throws when it fails.
+std::string commandOutput(const std::string& command);
+// Quotes a word for the shell.
+std::string shellQuoted(const std::string& word);
+
+}  // namespace parceldb::testing
