@@ -1,0 +1,33 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "connection/text_encoding.h"
+
+using parceldb::utf8ToWindows1250;
+using parceldb::windows1250ToUtf8;
+
+TEST(TextEncodingTest, HungarianLettersMapToTheirWindows1250Bytes) {
+    const struct {
+        std::string utf8;
+        std::string windows1250;
+    } cases[] = {
+        {"áéíóöőúüű", "\xE1\xE9\xED\xF3\xF6\xF5\xFA\xFC\xFB"},
+        {"ÁÉÍÓÖŐÚÜŰ", "\xC1\xC9\xCD\xD3\xD6\xD5\xDA\xDC\xDB"},
+        {"plain ASCII; \"quoted\"\r\n", "plain ASCII; \"quoted\"\r\n"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(utf8ToWindows1250(c.utf8), c.windows1250) << c.utf8;
+        EXPECT_EQ(windows1250ToUtf8(c.windows1250), c.utf8) << c.utf8;
+    }
+}
+
+TEST(TextEncodingTest, TextWithoutAWindows1250FormIsRefused) {
+    EXPECT_THROW(utf8ToWindows1250("kanji \xE6\xBC\xA2"), std::invalid_argument);
+    EXPECT_THROW(utf8ToWindows1250("broken \xC3"), std::invalid_argument);
+}
+
+TEST(TextEncodingTest, UndefinedWindows1250BytesBecomeReplacementCharacters) {
+    EXPECT_EQ(windows1250ToUtf8("a\x81z"), "a\xEF\xBF\xBDz");
+}
