@@ -43,7 +43,7 @@ std::string PrivateServer::socketPath() const { return directory_ + "/mysqld.soc
 
 std::string PrivateServer::query(const std::string& sql) const {
     return commandOutput("mariadb --no-defaults --user=root --socket=" + shellQuoted(socketPath()) +
-                         " --batch --skip-column-names -e " + shellQuoted(sql));
+                         " --batch --raw --skip-column-names -e " + shellQuoted(sql));
 }
 
 std::string PrivateServer::dumpParceldb() const {
