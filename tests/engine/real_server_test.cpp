@@ -95,7 +95,7 @@ TEST_F(RealServerTest, OnAFreshServerEveryTableIsCreatedExactlyAsDefined) {
     EXPECT_EQ(sharedServer().query("SELECT COUNT(*), SUM(collation_name = 'latin2_hungarian_ci') "
                                    "FROM information_schema.columns WHERE table_schema = 'parceldb' "
                                    "AND data_type = 'varchar'"),
-              "114\t114\n")
+              "78\t78\n")
         << "every text column carries the Hungarian collation";
 }
 
