@@ -18,13 +18,20 @@ std::string shellQuoted(const std::string& word) {
     return quoted + "'";
 }
 
-std::string commandOutput(const std::string& command) {
+int commandStatus(const std::string& command, std::string& output) {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     if (!pipe) throw std::runtime_error("cannot run: " + command);
-    std::string output;
+    output.clear();
     char buffer[4096];
     while (size_t n = fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, n);
-    int status = pclose(pipe.release());
+    const int status = pclose(pipe.release());
+    if (!WIFEXITED(status)) throw std::runtime_error("command did not exit normally: " + command);
+    return WEXITSTATUS(status);
+}
+
+std::string commandOutput(const std::string& command) {
+    std::string output;
+    const int status = commandStatus(command, output);
     if (status != 0) throw std::runtime_error("command failed (" + std::to_string(status) + "): " + command);
     return output;
 }

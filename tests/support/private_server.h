@@ -35,6 +35,8 @@ PrivateServer& sharedServer();
 
 // Runs a shell command and returns its standard output; throws when it fails.
 std::string commandOutput(const std::string& command);
+// Runs a shell command; returns its exit status and fills `output` with its standard output.
+int commandStatus(const std::string& command, std::string& output);
 // Quotes a word for the shell.
 std::string shellQuoted(const std::string& word);
 

@@ -1,0 +1,154 @@
+// The creation run on servers in states it cannot work in. Each case names
+// what the user is told and what the server is left holding; none may crash,
+// hang or report success. The run happens in a child process (creation_probe),
+// as a fresh program start would, sometimes under another login.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "support/private_server.h"
+
+using parceldb::testing::PrivateServer;
+using parceldb::testing::shellQuoted;
+
+namespace {
+
+// The cases are listed before any test runs, also in runs that filter them out.
+std::string statesDirectory() {
+    const char* directory = std::getenv("PARCELDB_STATES_SERVER_DIR");
+    return directory ? directory : "";
+}
+
+PrivateServer& statesServer() {
+    static PrivateServer server(statesDirectory());
+    return server;
+}
+
+const std::string kFirstTenLabels =
+    "label 1 1.Alrész tábla létrehozva \n"
+    "label 2 2.Bérlö tábla létrehozva \n"
+    "label 3 3.Müvelési ág tábla létrehozva \n"
+    "label 4 4.Tulajdonforma tábla létrehozva.\n"
+    "label 5 5.Város tábla létrehozva.\n"
+    "label 6 6.Tulajdonos tábla létrehozva.\n"
+    "label 7 7.Tábla létrehozva.\n"
+    "label 8 8.Haszonbérlet tábla létrehozva.\n"
+    "label 9 9.Kifizetés tábla létrehozva.\n"
+    "label 10 10.Fekvés tábla létrehozva.\n";
+
+// A socket file that was bound once and is listened on by nobody.
+std::string deadSocket() {
+    const std::string path = statesDirectory() + "/dead.sock";
+    std::filesystem::remove(path);
+    const int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (bind(descriptor, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        throw std::runtime_error("cannot bind " + path);
+    }
+    close(descriptor);
+    return path;
+}
+
+struct BadState {
+    std::string name;
+    std::function<void()> setUp;
+    std::function<void()> tearDown;
+    bool asLimitedLogin;  // run under the login `nobody` instead of root
+    std::function<std::string()> socket;  // empty: the states server's own
+    std::string expectedOutput;
+    std::string stateQuery;
+    std::string expectedState;
+};
+
+void query(const std::string& sql) { statesServer().query(sql); }
+void nothing() {}
+
+const std::string kDatabaseExists = "SHOW DATABASES LIKE 'parceldb'";
+const std::string kTablesLeft =
+    "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='parceldb' AND table_type='BASE TABLE'";
+
+std::vector<BadState> badStates() {
+    return {
+        {"TestDatabaseMissing", [] { query("DROP DATABASE test"); }, [] { query("CREATE DATABASE test"); }, false,
+         nullptr, "error 1049 SQL Error: Unknown database 'test'\n", kDatabaseExists, ""},
+        {"AccountMayNotGrant",
+         [] {
+             query("CREATE USER nobody@localhost IDENTIFIED VIA unix_socket;"
+                   "GRANT SELECT, CREATE, DROP, INSERT ON *.* TO nobody@localhost");
+         },
+         [] { query("DROP USER nobody@localhost"); }, true, nullptr,
+         "error 1044 SQL Error: Access denied for user 'nobody'@'localhost' to database 'parceldb'\n",
+         kDatabaseExists + "; SELECT COUNT(*) FROM mysql.user WHERE user='parceldb'", "0\n"},
+        {"ServerReadOnly",
+         [] {
+             query("CREATE USER nobody@localhost IDENTIFIED VIA unix_socket;"
+                   "GRANT ALL ON *.* TO nobody@localhost WITH GRANT OPTION;"
+                   "REVOKE READ_ONLY ADMIN, SUPER ON *.* FROM nobody@localhost; SET GLOBAL read_only=ON");
+         },
+         [] { query("SET GLOBAL read_only=OFF; DROP USER nobody@localhost"); }, true, nullptr,
+         "error 1290 SQL Error: The MariaDB server is running with the --read-only option so it cannot execute "
+         "this statement\n",
+         kDatabaseExists, ""},
+        {"SkipGrantTables",
+         [] {
+             statesServer().stop();
+             statesServer().start("--skip-grant-tables");
+         },
+         [] {
+             statesServer().stop();
+             statesServer().start();
+         },
+         false, nullptr,
+         "error 1290 SQL Error: The MariaDB server is running with the --skip-grant-tables option so it cannot "
+         "execute this statement\n",
+         kDatabaseExists, ""},
+        {"StrictNoZeroDate", [] { query("SET GLOBAL sql_mode='STRICT_ALL_TABLES,NO_ZERO_DATE'"); },
+         [] { query("SET GLOBAL sql_mode=''"); }, false, nullptr,
+         "error 1067 SQL Error: Invalid default value for 'aDatum'\n", kTablesLeft, "0\n"},
+        {"AnsiQuotes", [] { query("SET GLOBAL sql_mode='ANSI_QUOTES'"); }, [] { query("SET GLOBAL sql_mode=''"); },
+         false, nullptr, "error 1054 SQL Error: Unknown column 'tmp_field' in 'DEFAULT'\n", kTablesLeft, "0\n"},
+        {"ViewNamedLikeATable", [] { query("CREATE DATABASE parceldb; CREATE VIEW parceldb.munk AS SELECT 1 AS x"); },
+         nothing, false, nullptr, kFirstTenLabels + "error 1050 SQL Error: Table 'munk' already exists\n",
+         kTablesLeft, "10\n"},
+        {"SocketWithNobodyListening", nothing, nothing, false, deadSocket,
+         "error 2002 SQL Error: Can't connect to local server through socket '" +
+             statesDirectory() + "/dead.sock' (111)\n",
+         kDatabaseExists, ""},
+    };
+}
+
+class BadStateTest : public ::testing::TestWithParam<BadState> {
+protected:
+    static void SetUpTestSuite() { statesServer().start(); }
+    static void TearDownTestSuite() { statesServer().stop(); }
+};
+
+}  // namespace
+
+TEST_P(BadStateTest, ReportsTheServersTextAndLeavesTheStateNamed) {
+    const BadState& state = GetParam();
+    query("DROP DATABASE IF EXISTS parceldb; DROP USER IF EXISTS parceldb@localhost");
+    state.setUp();
+    const std::string socket = state.socket ? state.socket() : statesServer().socketPath();
+    const std::string command = "MYSQL_UNIX_PORT=" + shellQuoted(socket) + " timeout 60 " +
+                                (state.asLimitedLogin ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "") +
+                                shellQuoted(PARCELDB_CREATION_PROBE);
+    std::string output;
+    const int status = parceldb::testing::commandStatus(command, output);
+    state.tearDown();
+
+    EXPECT_EQ(status, 1) << "1 is a reported error; 0 would be success, 124 a hang, others a crash";
+    EXPECT_EQ(output, state.expectedOutput);
+    EXPECT_EQ(statesServer().query(state.stateQuery), state.expectedState);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, BadStateTest, ::testing::ValuesIn(badStates()),
+                         [](const auto& info) { return info.param.name; });
