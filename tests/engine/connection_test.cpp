@@ -73,6 +73,7 @@ struct ConnectFailureCase {
     unsigned int number;
     std::string libraryText;
     std::string expectedMessage;
+    friend void PrintTo(const ConnectFailureCase& c, std::ostream* out) { *out << c.number << " " << c.libraryText; }
 };
 
 class ConnectFailureTest : public ConnectionTest, public ::testing::WithParamInterface<ConnectFailureCase> {};

@@ -121,6 +121,7 @@ TEST_F(CreationRunTest, EveryStatementIsOneQueryEndingInCrLfWithoutLineFeedsOfIt
 struct FailureCase {
     long failingStatement;  // 1-based
     size_t labelsSet;
+    friend void PrintTo(const FailureCase& c, std::ostream* out) { *out << "statement " << c.failingStatement; }
 };
 
 class RunFailureTest : public CreationRunTest, public ::testing::WithParamInterface<FailureCase> {};

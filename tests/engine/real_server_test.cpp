@@ -181,6 +181,7 @@ TEST_F(RealServerTest, AFailureInTheMiddleKeepsTheFinishedTablesAndTheirLabels) 
 struct StrictModeCase {
     std::string sqlMode;
     std::string expectedError;
+    friend void PrintTo(const StrictModeCase& c, std::ostream* out) { *out << c.sqlMode; }
 };
 
 class StrictModeTest : public RealServerTest, public ::testing::WithParamInterface<StrictModeCase> {};

@@ -66,6 +66,7 @@ struct BadState {
     std::string expectedOutput;
     std::string stateQuery;
     std::string expectedState;
+    friend void PrintTo(const BadState& state, std::ostream* out) { *out << state.name; }
 };
 
 void query(const std::string& sql) { statesServer().query(sql); }
