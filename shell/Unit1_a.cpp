@@ -1,0 +1,83 @@
+#include "shell/Unit1_a.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#include <exception>
+
+#include "shell/Unit1b.h"
+#include "shell/application.h"
+#include "shell/confirm_dialog.h"
+#include "shell/design_look.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// The window's outer size. Under a 4-pixel sizeable border and a 19-pixel
+// caption that leaves a client area of 451 x 325, the area the layout is
+// drawn for; the frame itself belongs to the window manager.
+constexpr QSize kOuterSize{459, 352};
+constexpr QSize kClientSize{451, 325};
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+    Form1 = this;
+    setupUi(this);
+    setFont(parceldb::designFont(11));
+    Label55->setFont(parceldb::designFont(21));
+    resize(kClientSize);
+
+    progressLines_ = {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label10, Label11, Label12};
+    for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->availableGeometry();
+        move(desktop.x() + (desktop.width() - kOuterSize.width()) / 2,
+             desktop.y() + (desktop.height() - kOuterSize.height()) / 2);
+    }
+
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { parceldb::Application::runHandler([this] { Button1Click(); }); });
+    // Button3 ("Adatbásis törlése") does nothing; Button2 is never shown.
+
+    FormCreate();
+}
+
+TForm1::~TForm1() {
+    if (Form1 == this) Form1 = nullptr;
+}
+
+void TForm1::FormCreate() {
+    if (AboutBox == nullptr) {
+        AboutBox = new TAboutBox;
+        AboutBox->exec();
+    }
+    // Opening the connection is the one failure the program handles itself.
+    try {
+        ZC0.open();
+    } catch (const std::exception&) {
+        parceldb::ConfirmDialog confirm;
+        if (confirm.askYes()) parceldb::Application::current().terminate();
+    }
+}
+
+void TForm1::Button1Click() { parceldb::runCreation(ZQ0, *this); }
+
+void TForm1::setProgressCaption(std::size_t step, std::string_view caption) {
+    QLabel* label = progressLines_.at(step - 1);
+    label->setText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    label->adjustSize();
+}
+
+void TForm1::showCompletionMessage(std::string_view message) {
+    QMessageBox box(QMessageBox::NoIcon, parceldb::Application::current().title(),
+                    QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())), QMessageBox::Ok,
+                    this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void TForm1::closeMainWindow() { close(); }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "connection/connection.h"
+#include "connection/query.h"
+#include "creation/creation_run.h"
+#include "ui_Unit1_a.h"
+
+class QLabel;
+
+// The main window: heading, the "Létrehoz" button that runs the creation, the
+// warning, and the eleven progress lines. It owns the program's connection
+// (ZC0) and statement executor (ZQ0) for its whole life and shows the run's
+// progress and completion.
+class TForm1 : public QWidget, public parceldb::CreationProgress, private Ui::TForm1 {
+    Q_OBJECT
+
+public:
+    // Runs the start-up check (FormCreate) before returning.
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // The creation run's view of the window.
+    void setProgressCaption(std::size_t step, std::string_view caption) override;
+    void showCompletionMessage(std::string_view message) override;
+    void closeMainWindow() override;
+
+private:
+    void FormCreate();
+    void Button1Click();
+
+    parceldb::Connection ZC0;
+    parceldb::Query ZQ0{ZC0};
+    // Progress line of table step k (1..11) is progressLines_[k - 1].
+    std::array<QLabel*, 11> progressLines_{};
+};
+
+// The application's reference to the main window, set as soon as the window
+// is being built, so that it is valid while its start-up check runs.
+extern TForm1* Form1;

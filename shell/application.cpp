@@ -1,0 +1,80 @@
+#include "shell/application.h"
+
+#include <QMessageBox>
+#include <QProxyStyle>
+
+#include <exception>
+
+#include "shell/application_title.h"
+
+namespace parceldb {
+namespace {
+
+// The application's style, with the hint pause.
+class HintTimingStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) return Application::kHintPause;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// For an error that carries no message of its own.
+constexpr std::string_view kUnknownError = "Ismeretlen hiba";
+
+}  // namespace
+
+QString errorReportText(std::string_view message) {
+    QString text = QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size()));
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.')) {
+        text += u'.';
+    }
+    return text;
+}
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv), title_(applicationTitle(applicationFilePath())) {
+    setStyle(new HintTimingStyle);  // the application takes ownership
+}
+
+Application& Application::current() { return *static_cast<Application*>(QCoreApplication::instance()); }
+
+void Application::terminate() {
+    terminated_ = true;
+    quit();
+}
+
+int Application::run(QWidget& mainWindow) {
+    if (terminated_) return 0;
+    mainWindow.show();
+    return exec();
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        reportCurrentException();
+        return false;
+    }
+}
+
+void Application::showErrorReport(std::string_view message) {
+    QMessageBox box(QMessageBox::Critical, title_, errorReportText(message), QMessageBox::Ok, activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void Application::reportCurrentException() noexcept {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        current().showErrorReport(error.what());
+    } catch (...) {
+        current().showErrorReport(kUnknownError);
+    }
+}
+
+}  // namespace parceldb
