@@ -1,0 +1,272 @@
+// The main window without a server (MYSQL_UNIX_PORT names a socket nobody
+// listens on): its widgets by their designer names, the hint, the buttons
+// that do nothing, a run that cannot connect, and the general error report.
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <memory>
+#include <stdexcept>
+
+#include "shell/Unit1_a.h"
+#include "shell/application.h"
+#include "shell/application_title.h"
+#include "support/modal_answers.h"
+
+using parceldb::testing::closeFromTitleBar;
+using parceldb::testing::messageBoxTitled;
+using parceldb::testing::ModalAnswer;
+
+namespace {
+
+const char* const kProgressLabels[] = {"Label1", "Label2", "Label3",  "Label4",  "Label5", "Label6",
+                                       "Label7", "Label8", "Label10", "Label11", "Label12"};
+
+// A widget whose event handler fails, as any handler of the program might.
+class FailingWidget : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent*) override {
+        ++presses;
+        throw std::runtime_error("Failure inside an event handler");
+    }
+    void keyPressEvent(QKeyEvent*) override {
+        throw 42;  // not an exception class: no message of its own
+    }
+};
+
+struct ReportSeen {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    Qt::WindowModality modality = Qt::NonModal;
+};
+
+ModalAnswer::Answer recordAndPressOk(ReportSeen& seen) {
+    return [&seen](QWidget& window) {
+        auto& box = *qobject_cast<QMessageBox*>(&window);
+        seen = {box.windowTitle(), box.text(), box.icon(), parceldb::testing::buttonTexts(box), box.windowModality()};
+        QTest::mouseClick(box.buttons().value(0), Qt::LeftButton);
+    };
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TForm1> form;
+
+    template <class T>
+    T* widget(const char* name) {
+        return form->findChild<T*>(QLatin1String(name));
+    }
+
+    QStringList progressTexts() {
+        QStringList texts;
+        for (const char* name : kProgressLabels) texts << widget<QLabel>(name)->text();
+        return texts;
+    }
+
+private slots:
+    void initTestCase() {
+        // No server: the start-up check asks; the close box lets the program go on.
+        ModalAnswer confirm(messageBoxTitled("Confirm"), closeFromTitleBar);
+        form = std::make_unique<TForm1>();
+        QVERIFY(confirm.answered());
+        QVERIFY(!parceldb::Application::current().isTerminated());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    void window() {
+        QCOMPARE(form->objectName(), QString("Form1"));
+        QCOMPARE(Form1, form.get());
+        QCOMPARE(form->windowTitle(), QString("Létrehoz"));
+        // 459 x 352 outside under a 4-pixel border and a 19-pixel caption.
+        QCOMPARE(form->size(), QSize(451, 325));
+        QVERIFY(form->minimumSize() != form->maximumSize());  // an ordinary resizable frame
+        const QRect desktop = form->screen()->availableGeometry();
+        QCOMPARE(form->pos(), QPoint(desktop.x() + (desktop.width() - 459) / 2,
+                                     desktop.y() + (desktop.height() - 352) / 2));
+        QCOMPARE(form->font().families().value(0), QString("MS Sans Serif"));
+        QCOMPARE(form->font().pixelSize(), 11);
+        QCOMPARE(parceldb::Application::current().title(),
+                 parceldb::applicationTitle(QCoreApplication::applicationFilePath()));
+    }
+
+    void labels_data() {
+        QTest::addColumn<QPoint>("position");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pixelSize");
+        QTest::newRow("Label55") << QPoint(64, 16) << "Dűlőtárolás adatbázis létrehozása" << 21;
+        QTest::newRow("Label1") << QPoint(16, 112) << "1." << 11;
+        QTest::newRow("Label2") << QPoint(16, 128) << "2." << 11;
+        QTest::newRow("Label3") << QPoint(16, 144) << "3." << 11;
+        QTest::newRow("Label4") << QPoint(16, 160) << "4." << 11;
+        QTest::newRow("Label5") << QPoint(16, 176) << "5." << 11;
+        QTest::newRow("Label6") << QPoint(16, 192) << "6." << 11;
+        QTest::newRow("Label7") << QPoint(16, 208) << "7." << 11;
+        QTest::newRow("Label8") << QPoint(16, 224) << "8." << 11;
+        QTest::newRow("Label10") << QPoint(16, 240) << "9." << 11;
+        QTest::newRow("Label11") << QPoint(8, 256) << "10." << 11;
+        QTest::newRow("Label12") << QPoint(8, 272) << "11." << 11;
+        QTest::newRow("Label77") << QPoint(304, 136) << "Törlés után az adatokat" << 11;
+        QTest::newRow("Label9") << QPoint(305, 152) << "nem lehet visszaállitani!" << 11;
+    }
+    void labels() {
+        QFETCH(QPoint, position);
+        QFETCH(QString, text);
+        QFETCH(int, pixelSize);
+        auto* label = widget<QLabel>(QTest::currentDataTag());
+        QVERIFY(label);
+        QCOMPARE(label->parentWidget(), form.get());
+        QCOMPARE(label->text(), text);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->pos(), position);
+        QCOMPARE(label->size(), label->sizeHint());  // sized to its text
+        QCOMPARE(label->font().pixelSize(), pixelSize);
+        QVERIFY(!label->font().bold());
+        QVERIFY(label->isVisible());
+        QVERIFY(label->geometry().right() < form->width());
+    }
+
+    void buttons_data() {
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("Button1") << QRect(72, 72, 75, 25) << "Létrehoz" << true;
+        QTest::newRow("Button2") << QRect(320, 104, 81, 25) << "Tábla törlése" << false;
+        QTest::newRow("Button3") << QRect(312, 72, 99, 25) << "Adatbásis törlése" << true;
+    }
+    void buttons() {
+        QFETCH(QRect, geometry);
+        QFETCH(QString, text);
+        QFETCH(bool, visible);
+        auto* button = widget<QPushButton>(QTest::currentDataTag());
+        QVERIFY(button);
+        QCOMPARE(button->geometry(), geometry);
+        QCOMPARE(button->text(), text);
+        QCOMPARE(button->isVisible(), visible);
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->font().pixelSize(), 11);
+        // The caption fits inside the button's two-pixel bevel.
+        QVERIFY(button->fontMetrics().horizontalAdvance(text) <= geometry.width() - 4);
+    }
+
+    void tabOrder() {
+        auto* button1 = widget<QPushButton>("Button1");
+        auto* button2 = widget<QPushButton>("Button2");
+        auto* button3 = widget<QPushButton>("Button3");
+        QCOMPARE(button1->nextInFocusChain(), button2);
+        QCOMPARE(button2->nextInFocusChain(), button3);
+        // "Létrehoz" comes first; the hidden Button2 is passed over.
+        button3->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button3, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button1);
+        QTest::keyClick(button1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button3);
+    }
+
+    void hint() {
+        auto* button1 = widget<QPushButton>("Button1");
+        QCOMPARE(button1->toolTip(), QString("Az üres adatbázis létrehozása"));
+        QCOMPARE(button1->toolTipDuration(), 2500);  // hidden after two and a half seconds
+        QCOMPARE(button1->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay, nullptr, button1), 500);
+        for (QWidget* other : form->findChildren<QWidget*>()) {
+            if (other != button1) QVERIFY2(other->toolTip().isEmpty(), qPrintable(other->objectName()));
+        }
+    }
+
+    void button3DoesNothing() {
+        const QStringList before = progressTexts();
+        ModalAnswer anyDialog([](QWidget&) { return true; }, closeFromTitleBar);
+        QTest::mouseClick(widget<QPushButton>("Button3"), Qt::LeftButton);
+        QTest::keyClick(widget<QPushButton>("Button3"), Qt::Key_Space);
+        QCoreApplication::processEvents();
+        QVERIFY(!anyDialog.answered());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(progressTexts(), before);
+        QVERIFY(form->isVisible());
+    }
+
+    // The connection was not made at start-up, so the run's first statement
+    // tries again and fails: the error report, and no label changes.
+    void runWithoutServerReportsTheConnectFailure() {
+        const QStringList before = progressTexts();
+        ReportSeen seen;
+        ModalAnswer report(messageBoxTitled(parceldb::Application::current().title()), recordAndPressOk(seen));
+
+        QTest::mouseClick(widget<QPushButton>("Button1"), Qt::LeftButton);
+
+        QVERIFY(report.answered());
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.buttons, QStringList{"OK"});
+        QCOMPARE(seen.modality, Qt::ApplicationModal);
+        const QString socket = qEnvironmentVariable("MYSQL_UNIX_PORT");
+        QVERIFY(!socket.isEmpty());
+        // The client library's own text, after "SQL Error: "; it ends in ")",
+        // which sorts before ".", so no dot is added.
+        QCOMPARE(seen.text, QString("SQL Error: Can't connect to local server through socket '%1' (2)").arg(socket));
+        QCOMPARE(progressTexts(), before);
+        QVERIFY(form->isVisible());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+    }
+
+    void errorLeavingAnEventHandlerIsReportedAndTheProgramGoesOn() {
+        FailingWidget failing;
+        failing.resize(50, 50);
+        failing.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&failing));
+
+        ReportSeen seen;
+        {
+            ModalAnswer report(messageBoxTitled(parceldb::Application::current().title()), recordAndPressOk(seen));
+            QTest::mouseClick(&failing, Qt::LeftButton);
+            QVERIFY(report.answered());
+        }
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.buttons, QStringList{"OK"});
+        QCOMPARE(seen.text, QString("Failure inside an event handler."));
+
+        {
+            ModalAnswer report(messageBoxTitled(parceldb::Application::current().title()), recordAndPressOk(seen));
+            QTest::keyClick(&failing, Qt::Key_A);
+            QVERIFY(report.answered());
+        }
+        QCOMPARE(seen.text, QString("Ismeretlen hiba."));
+
+        // The event loop carries on: events are still delivered.
+        bool timerRan = false;
+        QTimer::singleShot(0, &failing, [&] { timerRan = true; });
+        QTRY_VERIFY(timerRan);
+        {
+            ModalAnswer report(messageBoxTitled(parceldb::Application::current().title()), recordAndPressOk(seen));
+            QTest::mouseClick(&failing, Qt::LeftButton);
+            QVERIFY(report.answered());
+        }
+        QCOMPARE(failing.presses, 2);  // the handler is reached again
+    }
+
+    void cleanupTestCase() {
+        // Closing the main window ends the program's event loop.
+        QTimer::singleShot(0, form.get(), [this] { form->close(); });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!form->isVisible());
+    }
+};
+
+int main(int argc, char** argv) {
+    parceldb::Application app(argc, argv);
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "shell_main_window_test.moc"
