@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The real program under a virtual X server of its own, driven with xdotool
+# as a person would drive it.
+#
+#   e2e.sh server PROGRAM     a server answers on MYSQL_UNIX_PORT: the splash,
+#                             the main window, a click on "Létrehoz", the
+#                             completion dialog, Enter; exit status 0 and the
+#                             complete database
+#   e2e.sh no-server PROGRAM  nobody listens on MYSQL_UNIX_PORT: the splash,
+#                             "Confirm", Enter; exit status 0 and the main
+#                             window never made
+#
+# Every wait is for a window or the program, with a deadline.
+set -euo pipefail
+
+mode=${1:?usage: e2e.sh server|no-server PROGRAM}
+program=${2:?usage: e2e.sh server|no-server PROGRAM}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+deadline=${E2E_DEADLINE:-30}
+
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || "$root/scripts/install-deps"
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+program_pid=
+cleanup() {
+    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "e2e ($mode): $*" >&2
+    [ -s "$work/program.log" ] && sed 's/^/  program: /' "$work/program.log" >&2
+    exit 1
+}
+
+# Xvfb picks a free display and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+end=$((SECONDS + deadline))
+until [ -s "$work/display" ]; do
+    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    [ $SECONDS -lt $end ] || fail "Xvfb gave no display within ${deadline}s"
+    sleep 0.05
+done
+export DISPLAY=:$(head -n1 "$work/display")
+
+# The id of the visible window whose whole caption is $1 (a regular expression).
+visible_window() {
+    timeout "$deadline" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
+}
+is_visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+exists() { xdotool search --name "^$1\$" >/dev/null 2>&1; }
+
+# Answers the dialog with the given key, as typed on the keyboard.
+press_in() {
+    xdotool windowfocus --sync "$1"
+    xdotool key "$2"
+}
+
+sql() {
+    mariadb --no-defaults --user=root --socket="$MYSQL_UNIX_PORT" --batch --raw --skip-column-names -e "$1"
+}
+
+if [ "$mode" = server ]; then
+    sql "SET GLOBAL sql_mode=''; DROP DATABASE IF EXISTS parceldb"
+fi
+
+timeout $((deadline * 2)) "$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+
+splash=$(visible_window 'Betöltés\.\.\.') || true
+[ -n "$splash" ] || fail "no splash"
+if exists 'Létrehoz' && is_visible 'Létrehoz'; then fail "main window visible beside the splash"; fi
+
+case "$mode" in
+server)
+    main=$(visible_window 'Létrehoz') || true
+    [ -n "$main" ] || fail "no main window"
+    if is_visible 'Betöltés\.\.\.'; then fail "splash still visible beside the main window"; fi
+    if exists 'Confirm'; then fail "a Confirm dialog although the server answers"; fi
+    # "Létrehoz" is 75 x 25 at 72,72 in the window.
+    xdotool mousemove --window "$main" 109 84 click 1
+    done_dialog=$(visible_window 'Parceldb-create') || true
+    [ -n "$done_dialog" ] || fail "no completion dialog captioned Parceldb-create"
+    press_in "$done_dialog" Return
+    ;;
+no-server)
+    confirm=$(visible_window 'Confirm') || true
+    [ -n "$confirm" ] || fail "no Confirm dialog"
+    if exists 'Létrehoz'; then fail "the main window was made although the check failed"; fi
+    press_in "$confirm" Return
+    ;;
+*)
+    fail "unknown mode"
+    ;;
+esac
+
+status=0
+wait "$program_pid" || status=$?
+program_pid=
+[ "$status" -eq 0 ] || fail "exit status $status"
+
+if [ "$mode" = server ]; then
+    definitions=$(for table in alresz berlo muvag tforma varos tulaj tabla haszn kifiz fekves munk; do
+        sql "SHOW CREATE TABLE parceldb.\`$table\`"
+    done)
+    expected=$(cat "$root/tests/engine/fixtures/show_create_tables.txt")
+    [ "$definitions" = "$expected" ] || fail "the tables differ from their definitions"
+    counts=$(sql "USE parceldb; SELECT CONCAT_WS(',', (SELECT COUNT(*) FROM alresz), (SELECT COUNT(*) FROM berlo),
+        (SELECT COUNT(*) FROM muvag), (SELECT COUNT(*) FROM tforma), (SELECT COUNT(*) FROM varos),
+        (SELECT COUNT(*) FROM tulaj), (SELECT COUNT(*) FROM tabla), (SELECT COUNT(*) FROM haszn),
+        (SELECT COUNT(*) FROM kifiz), (SELECT COUNT(*) FROM fekves), (SELECT COUNT(*) FROM munk))")
+    [ "$counts" = "1,1,1,1,1,1,1,1,1,1,0" ] || fail "row counts $counts"
+fi
+echo "e2e ($mode): passed"
