@@ -25,9 +25,17 @@ done
 work=$(mktemp -d)
 xvfb_pid=
 program_pid=
+# Ends a process of ours: politely, and for good after five seconds.
+stop() {
+    local pid=$1 end=$((SECONDS + 5))
+    kill "$pid" 2>/dev/null || return 0
+    while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.05; done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
 cleanup() {
-    [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    [ -z "$program_pid" ] || stop "$program_pid"
+    [ -z "$xvfb_pid" ] || stop "$xvfb_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -39,7 +47,7 @@ fail() {
 }
 
 # Xvfb picks a free display and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 end=$((SECONDS + deadline))
 until [ -s "$work/display" ]; do
@@ -49,9 +57,21 @@ until [ -s "$work/display" ]; do
 done
 export DISPLAY=:$(head -n1 "$work/display")
 
-# The id of the visible window whose whole caption is $1 (a regular expression).
+# The id of the visible window whose whole caption is $1 (a regular expression),
+# once there is one. A search can fail when a window vanishes while it runs
+# (the splash freeing itself), so it is simply repeated.
 visible_window() {
-    timeout "$deadline" xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -n1
+    local end=$((SECONDS + deadline)) id
+    while :; do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1) || true
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        [ $SECONDS -lt $end ] || return 1
+        kill -0 "$program_pid" 2>/dev/null || fail "the program ended while waiting for \"$1\""
+        sleep 0.02
+    done
 }
 is_visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 exists() { xdotool search --name "^$1\$" >/dev/null 2>&1; }
