@@ -58,8 +58,8 @@ void TForm1::FormCreate() {
     // Opening the connection is the one failure the program handles itself.
     try {
         ZC0.open();
-    } catch (const std::exception&) {
-        parceldb::ConfirmDialog confirm;
+    } catch (const std::exception& error) {
+        parceldb::ConfirmDialog confirm(QString::fromUtf8(error.what()));
         if (confirm.askYes()) parceldb::Application::current().terminate();
     }
 }

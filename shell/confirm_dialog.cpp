@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 
 namespace parceldb {
 
@@ -13,8 +14,14 @@ const QString ConfirmDialog::kText = QStringLiteral(
     "1.MySQL telepítés\r"
     "2.Ezen program futtatás.");
 
-ConfirmDialog::ConfirmDialog() : QMessageBox(QMessageBox::Question, QStringLiteral("Confirm"), kText) {
+ConfirmDialog::ConfirmDialog(const QString& reason)
+    : QMessageBox(QMessageBox::Question, QStringLiteral("Confirm"), kText) {
     setTextFormat(Qt::PlainText);
+    setInformativeText(reason);
+    // The reason comes from the server or the client library: never rich text.
+    if (auto* reasonLabel = findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        reasonLabel->setTextFormat(Qt::PlainText);
+    }
     setDefaultButton(addButton(QMessageBox::Yes));
 }
 

@@ -17,7 +17,8 @@ public:
     // Five lines, each ended by a single CR but the last.
     static const QString kText;
 
-    ConfirmDialog();
+    // `reason` is the connection's own error text, shown beneath the lines.
+    explicit ConfirmDialog(const QString& reason);
 
     // Shows the dialog modally; true when it was answered with "&Yes".
     bool askYes();

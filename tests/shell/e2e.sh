@@ -105,8 +105,8 @@ server)
     if exists 'Confirm'; then fail "a Confirm dialog although the server answers"; fi
     # "Létrehoz" is 75 x 25 at 72,72 in the window.
     xdotool mousemove --window "$main" 109 84 click 1
-    done_dialog=$(visible_window 'Parceldb-create') || true
-    [ -n "$done_dialog" ] || fail "no completion dialog captioned Parceldb-create"
+    done_dialog=$(visible_window 'parceldb-create') || true
+    [ -n "$done_dialog" ] || fail "no completion dialog captioned parceldb-create"
     press_in "$done_dialog" Return
     ;;
 no-server)

@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(seen.stepsBefore, 11);
         QCOMPARE(seen.linesMeanwhile, kCaptions);
         QVERIFY(seen.formVisibleMeanwhile);
-        QCOMPARE(seen.title, QString("Shell_creation_test"));  // the title made from this program's name
+        QCOMPARE(seen.title, QString("shell_creation_test"));  // the title made from this program's name
         QCOMPARE(seen.text, QString("A létrehozás befejeződött. "));
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
         QCOMPARE(seen.buttons, QStringList{"OK"});

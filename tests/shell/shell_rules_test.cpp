@@ -14,19 +14,21 @@ private slots:
     void titleFromProgramFile_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("installed program") << "/usr/bin/parceldb-create" << "Parceldb-create";
-        QTest::newRow("build tree") << "/work/build/shell/parceldb-create" << "Parceldb-create";
-        QTest::newRow("bare name") << "parceldb-create" << "Parceldb-create";
+        QTest::newRow("installed program") << "/usr/bin/parceldb-create" << "parceldb-create";
+        QTest::newRow("build tree") << "/work/build/shell/parceldb-create" << "parceldb-create";
+        QTest::newRow("bare name") << "parceldb-create" << "parceldb-create";
         QTest::newRow("upper case with extension") << "C:/PROGRAMS/PARCELDB.EXE" << "Parceldb";
-        QTest::newRow("cut at the first dot") << "/opt/tool.v2.bin" << "Tool";
-        QTest::newRow("dot only in the folder") << "/opt/app.d/runner" << "Runner";
+        QTest::newRow("capital first letter") << "/opt/Parceldb-Create" << "Parceldb-create";
+        QTest::newRow("cut at the first dot") << "/opt/tool.v2.bin" << "tool";
+        QTest::newRow("dot only in the folder") << "/opt/app.d/runner" << "runner";
         QTest::newRow("mixed case") << "/x/MiXeD-NaMe" << "Mixed-name";
-        QTest::newRow("first letter accented") << "/x/élesÍtő" << "Élesítő";
-        QTest::newRow("first letter already capital") << "/x/Dűlő.exe" << "Dűlő";
+        QTest::newRow("accented letters") << "/x/élesÍTŐ" << "élesítő";
+        QTest::newRow("accented capital first") << "/x/DŰLŐ.exe" << "Dűlő";
         QTest::newRow("first character a digit") << "/x/2ND-TRY" << "2nd-try";
-        QTest::newRow("one letter") << "/x/q" << "Q";
+        QTest::newRow("first character outside the BMP") << QString::fromUtf8("/x/\xF0\x9D\x90\x80" "BC")
+                                                         << QString::fromUtf8("\xF0\x9D\x90\x80" "bc");
+        QTest::newRow("one letter") << "/x/q" << "q";
         QTest::newRow("name starting with a dot") << "/home/u/.hidden" << "";
-        QTest::newRow("letter without a one-letter capital stays") << "/x/ßIGMA" << "ßigma";
     }
     void titleFromProgramFile() {
         QFETCH(QString, path);

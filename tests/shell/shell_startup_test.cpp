@@ -251,7 +251,7 @@ private slots:
     void confirmDialog() {
         parceldb::Application app(argumentCount, arguments);
         QMessageBox* seen = nullptr;
-        QString text, title;
+        QString text, title, reason;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QStringList buttons;
         bool yesIsDefault = false, centred = false, plain = false, parentless = false, mainHidden = false;
@@ -259,6 +259,7 @@ private slots:
             QMessageBox& box = asMessageBox(window);
             seen = &box;
             text = box.text();
+            reason = box.informativeText();
             title = box.windowTitle();
             icon = box.icon();
             buttons = parceldb::testing::buttonTexts(box);
@@ -279,6 +280,9 @@ private slots:
         QCOMPARE(title, QString("Confirm"));
         QCOMPARE(text, kConfirmText);
         QCOMPARE(text.split(u'\r').size(), 5);
+        // Beneath the five lines, the client library's own reason.
+        QCOMPARE(reason, "SQL Error: Can't connect to local server through socket '" +
+                             qEnvironmentVariable("MYSQL_UNIX_PORT") + "' (2)");
         QCOMPARE(icon, QMessageBox::Question);
         QCOMPARE(buttons, QStringList{"&Yes"});
         QVERIFY(yesIsDefault);
