@@ -67,6 +67,18 @@ public:
     }
 };
 
+// The main window, but the server dies (SIGKILL) as soon as the progress line
+// of table `killAfterStep` has been set: a fault in the middle of a run.
+class FormThatLosesTheServer : public WatchedForm {
+public:
+    std::size_t killAfterStep = 0;
+
+    void setProgressCaption(std::size_t step, std::string_view caption) override {
+        WatchedForm::setProgressCaption(step, caption);
+        if (step == killAfterStep) sharedServer().kill();
+    }
+};
+
 struct DialogSeen {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -122,9 +134,10 @@ class CreationTest : public QObject {
     Q_OBJECT
 
     // The start-up check must find the server: a "Confirm" would be a failure.
-    std::unique_ptr<WatchedForm> newForm() {
+    template <typename Form = WatchedForm>
+    std::unique_ptr<Form> newForm() {
         ModalAnswer confirm(messageBoxTitled("Confirm"), closeFromTitleBar);
-        auto form = std::make_unique<WatchedForm>();
+        auto form = std::make_unique<Form>();
         if (confirm.answered()) qWarning("the start-up check did not reach the server");
         return confirm.answered() ? nullptr : std::move(form);
     }
@@ -204,6 +217,47 @@ private slots:
         form->steps.clear();
         ModalAnswer completion(messageBoxTitled(title), record(seen, *form, [](QMessageBox& box) {
             QTest::keyClick(&box, Qt::Key_Return);
+        }));
+        QTest::mouseClick(form->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        QVERIFY(completion.answered());
+        QCOMPARE(seen.text, QString("A létrehozás befejeződött. "));
+        QCOMPARE(form->steps.size(), 11);
+        QTRY_VERIFY(!form->isVisible());
+        expectCompleteDatabase();
+    }
+
+    // The server dies after the sixth table: the error report shows the client
+    // library's lost-connection text, labels 1..6 keep their captions and the
+    // window stays usable. Once the server is back, the next click opens the
+    // connection again, completes the run and closes the window.
+    void serverLostInTheMiddleOfARun() {
+        auto restartServer = qScopeGuard([] { sharedServer().start(); });
+        std::unique_ptr<FormThatLosesTheServer> form = newForm<FormThatLosesTheServer>();
+        QVERIFY(form);
+        form->killAfterStep = 6;
+        DialogSeen seen;
+        {
+            ModalAnswer report(messageBoxTitled(title), record(seen, *form, [](QMessageBox& box) {
+                QTest::keyClick(&box, Qt::Key_Return);
+            }));
+            clickCreate(*form);
+            QVERIFY(report.answered());
+        }
+        QVERIFY2(seen.text == "SQL Error: Server has gone away." ||
+                     seen.text == "SQL Error: Lost connection to server during query.",
+                 qPrintable(seen.text));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QCOMPARE(seen.linesMeanwhile, afterTables(6));
+        QCOMPARE(progressTexts(*form), afterTables(6));
+        QVERIFY(form->isVisible());
+        QVERIFY(form->findChild<QPushButton*>("Button1")->isEnabled());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+        sharedServer().start();
+        form->killAfterStep = 0;
+        form->steps.clear();
+        ModalAnswer completion(messageBoxTitled(title), record(seen, *form, [](QMessageBox& box) {
+            QTest::mouseClick(box.buttons().value(0), Qt::LeftButton);
         }));
         QTest::mouseClick(form->findChild<QPushButton*>("Button1"), Qt::LeftButton);
         QVERIFY(completion.answered());
