@@ -41,28 +41,12 @@ protected:
     RecordingProgress progress;
 };
 
-const std::vector<std::string> kAllEvents{
-    "label 1 1.Alrész tábla létrehozva ",
-    "label 2 2.Bérlö tábla létrehozva ",
-    "label 3 3.Müvelési ág tábla létrehozva ",
-    "label 4 4.Tulajdonforma tábla létrehozva.",
-    "label 5 5.Város tábla létrehozva.",
-    "label 6 6.Tulajdonos tábla létrehozva.",
-    "label 7 7.Tábla létrehozva.",
-    "label 8 8.Haszonbérlet tábla létrehozva.",
-    "label 9 9.Kifizetés tábla létrehozva.",
-    "label 10 10.Fekvés tábla létrehozva.",
-    "label 11 11.Munka tábla létrehozva.",
-    "message A létrehozás befejeződött. ",
-    "close",
-};
-
 }  // namespace
 
 TEST_F(CreationRunTest, SendsThirtySixStatementsAndMarksEachTableThenCompletes) {
     EXPECT_EQ(run(), "");
     EXPECT_EQ(standIn.queries().size(), 36u);
-    EXPECT_EQ(progress.events, kAllEvents);
+    EXPECT_EQ(progress.events, kCompleteRunEvents);
 }
 
 TEST_F(CreationRunTest, StatementsReachTheServerByteForByte) {
@@ -131,8 +115,7 @@ TEST_P(RunFailureTest, StopsAtTheFailingStatementWithTheFinishedTablesMarked) {
     standIn.failQuery(failure.failingStatement - 1, 1142, "command denied");
     EXPECT_EQ(run(), "SQL Error: command denied");
     EXPECT_EQ(standIn.queries().size(), static_cast<size_t>(failure.failingStatement)) << "nothing after it is sent";
-    const std::vector<std::string> expected(kAllEvents.begin(), kAllEvents.begin() + failure.labelsSet);
-    EXPECT_EQ(progress.events, expected);
+    EXPECT_EQ(progress.events, firstEvents(failure.labelsSet));
 }
 
 // Statement 16 is `alresz`'s definition, 17 its seed row; 34 and 35 are `fekves`, 36 is `munk`.

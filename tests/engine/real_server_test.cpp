@@ -17,29 +17,6 @@ using parceldb::testing::sharedServer;
 
 namespace {
 
-const std::vector<std::string> kAllLabels{
-    "label 1 1.Alrész tábla létrehozva ",
-    "label 2 2.Bérlö tábla létrehozva ",
-    "label 3 3.Müvelési ág tábla létrehozva ",
-    "label 4 4.Tulajdonforma tábla létrehozva.",
-    "label 5 5.Város tábla létrehozva.",
-    "label 6 6.Tulajdonos tábla létrehozva.",
-    "label 7 7.Tábla létrehozva.",
-    "label 8 8.Haszonbérlet tábla létrehozva.",
-    "label 9 9.Kifizetés tábla létrehozva.",
-    "label 10 10.Fekvés tábla létrehozva.",
-    "label 11 11.Munka tábla létrehozva.",
-};
-
-std::vector<std::string> firstLabels(size_t count) { return {kAllLabels.begin(), kAllLabels.begin() + count}; }
-
-std::vector<std::string> completeRun() {
-    std::vector<std::string> events = kAllLabels;
-    events.push_back("message A létrehozás befejeződött. ");
-    events.push_back("close");
-    return events;
-}
-
 std::string fileText(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream text;
@@ -68,7 +45,7 @@ protected:
         RecordingProgress progress;
         std::string error = run(progress);
         if (error.empty()) {
-            EXPECT_EQ(progress.events, completeRun());
+            EXPECT_EQ(progress.events, kCompleteRunEvents);
         }
         return error;
     }
@@ -170,7 +147,7 @@ TEST_F(RealServerTest, AFailureInTheMiddleKeepsTheFinishedTablesAndTheirLabels) 
     sharedServer().query("CREATE DATABASE parceldb; CREATE VIEW parceldb.tabla AS SELECT 1 AS one");
     RecordingProgress progress;
     EXPECT_EQ(run(progress), "SQL Error: Table 'tabla' already exists");
-    EXPECT_EQ(progress.events, firstLabels(6));
+    EXPECT_EQ(progress.events, firstEvents(6));
     EXPECT_EQ(tableNames(), "alresz,berlo,muvag,tforma,tulaj,varos\n");
 
     // The connection stays usable: once the view is gone, the next run completes.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "recording_progress.h"
 #include "support/private_server.h"
 
 using parceldb::testing::PrivateServer;
@@ -30,17 +31,12 @@ PrivateServer& statesServer() {
     return server;
 }
 
-const std::string kFirstTenLabels =
-    "label 1 1.Alrész tábla létrehozva \n"
-    "label 2 2.Bérlö tábla létrehozva \n"
-    "label 3 3.Müvelési ág tábla létrehozva \n"
-    "label 4 4.Tulajdonforma tábla létrehozva.\n"
-    "label 5 5.Város tábla létrehozva.\n"
-    "label 6 6.Tulajdonos tábla létrehozva.\n"
-    "label 7 7.Tábla létrehozva.\n"
-    "label 8 8.Haszonbérlet tábla létrehozva.\n"
-    "label 9 9.Kifizetés tábla létrehozva.\n"
-    "label 10 10.Fekvés tábla létrehozva.\n";
+// The report lines of a run that finished ten tables, as creation_probe prints them.
+std::string firstTenLabels() {
+    std::string lines;
+    for (const std::string& event : firstEvents(10)) lines += event + "\n";
+    return lines;
+}
 
 // A socket file that was bound once and is listened on by nobody.
 std::string deadSocket() {
@@ -117,7 +113,7 @@ std::vector<BadState> badStates() {
         {"AnsiQuotes", [] { query("SET GLOBAL sql_mode='ANSI_QUOTES'"); }, [] { query("SET GLOBAL sql_mode=''"); },
          false, nullptr, "error 1054 SQL Error: Unknown column 'tmp_field' in 'DEFAULT'\n", kTablesLeft, "0\n"},
         {"ViewNamedLikeATable", [] { query("CREATE DATABASE parceldb; CREATE VIEW parceldb.munk AS SELECT 1 AS x"); },
-         nothing, false, nullptr, kFirstTenLabels + "error 1050 SQL Error: Table 'munk' already exists\n",
+         nothing, false, nullptr, firstTenLabels() + "error 1050 SQL Error: Table 'munk' already exists\n",
          kTablesLeft, "10\n"},
         {"SocketWithNobodyListening", nothing, nothing, false, deadSocket,
          "error 2002 SQL Error: Can't connect to local server through socket '" +
