@@ -38,9 +38,12 @@ std::string firstTenLabels() {
     return lines;
 }
 
-// A socket file that was bound once and is listened on by nobody.
+// A socket file that was bound once and is listened on by nobody. Its path is
+// short: the client library cuts long socket paths short in its message.
+std::string deadSocketPath() { return "/tmp/parceldb-dead-" + std::to_string(getpid()) + ".sock"; }
+
 std::string deadSocket() {
-    const std::string path = statesDirectory() + "/dead.sock";
+    const std::string path = deadSocketPath();
     std::filesystem::remove(path);
     const int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -115,9 +118,8 @@ std::vector<BadState> badStates() {
         {"ViewNamedLikeATable", [] { query("CREATE DATABASE parceldb; CREATE VIEW parceldb.munk AS SELECT 1 AS x"); },
          nothing, false, nullptr, firstTenLabels() + "error 1050 SQL Error: Table 'munk' already exists\n",
          kTablesLeft, "10\n"},
-        {"SocketWithNobodyListening", nothing, nothing, false, deadSocket,
-         "error 2002 SQL Error: Can't connect to local server through socket '" +
-             statesDirectory() + "/dead.sock' (111)\n",
+        {"SocketWithNobodyListening", nothing, [] { std::filesystem::remove(deadSocketPath()); }, false, deadSocket,
+         "error 2002 SQL Error: Can't connect to local server through socket '" + deadSocketPath() + "' (111)\n",
          kDatabaseExists, ""},
     };
 }
