@@ -17,17 +17,16 @@
 #include "shell/Unit1_a.h"
 #include "shell/application.h"
 #include "support/modal_answers.h"
+#include "support/progress_labels.h"
 #include "support/private_server.h"
 
 using parceldb::testing::closeFromTitleBar;
 using parceldb::testing::messageBoxTitled;
+using parceldb::testing::kProgressLabels;
 using parceldb::testing::ModalAnswer;
 using parceldb::testing::sharedServer;
 
 namespace {
-
-const char* const kProgressLabels[] = {"Label1", "Label2", "Label3",  "Label4",  "Label5", "Label6",
-                                       "Label7", "Label8", "Label10", "Label11", "Label12"};
 
 const QStringList kNumbers = {"1.", "2.", "3.", "4.", "5.", "6.", "7.", "8.", "9.", "10.", "11."};
 const QStringList kCaptions = {
@@ -144,6 +143,22 @@ class CreationTest : public QObject {
 
     const QString title = parceldb::Application::current().title();
 
+    // A further click on "Létrehoz" on a window that is already shown: the run
+    // completes, the completion dialog comes, and the window closes.
+    void clickAgainAndExpectACompleteRun(WatchedForm& form) {
+        form.steps.clear();
+        DialogSeen seen;
+        ModalAnswer completion(messageBoxTitled(title), record(seen, form, [](QMessageBox& box) {
+            QTest::keyClick(&box, Qt::Key_Return);
+        }));
+        QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        QVERIFY(completion.answered());
+        QCOMPARE(seen.text, QString("A létrehozás befejeződött. "));
+        QCOMPARE(form.steps.size(), 11);
+        QTRY_VERIFY(!form.isVisible());
+        expectCompleteDatabase();
+    }
+
 private slots:
     void init() {
         sharedServer().query("SET GLOBAL sql_mode=''; DROP DATABASE IF EXISTS parceldb");
@@ -214,16 +229,7 @@ private slots:
 
         dropView.dismiss();  // dropped here: now the tables can be made
         sharedServer().query("DROP VIEW parceldb.tabla");
-        form->steps.clear();
-        ModalAnswer completion(messageBoxTitled(title), record(seen, *form, [](QMessageBox& box) {
-            QTest::keyClick(&box, Qt::Key_Return);
-        }));
-        QTest::mouseClick(form->findChild<QPushButton*>("Button1"), Qt::LeftButton);
-        QVERIFY(completion.answered());
-        QCOMPARE(seen.text, QString("A létrehozás befejeződött. "));
-        QCOMPARE(form->steps.size(), 11);
-        QTRY_VERIFY(!form->isVisible());
-        expectCompleteDatabase();
+        clickAgainAndExpectACompleteRun(*form);
     }
 
     // The server dies after the sixth table: the error report shows the client
@@ -255,16 +261,7 @@ private slots:
 
         sharedServer().start();
         form->killAfterStep = 0;
-        form->steps.clear();
-        ModalAnswer completion(messageBoxTitled(title), record(seen, *form, [](QMessageBox& box) {
-            QTest::mouseClick(box.buttons().value(0), Qt::LeftButton);
-        }));
-        QTest::mouseClick(form->findChild<QPushButton*>("Button1"), Qt::LeftButton);
-        QVERIFY(completion.answered());
-        QCOMPARE(seen.text, QString("A létrehozás befejeződött. "));
-        QCOMPARE(form->steps.size(), 11);
-        QTRY_VERIFY(!form->isVisible());
-        expectCompleteDatabase();
+        clickAgainAndExpectACompleteRun(*form);
     }
 
     // Opening the window connects; closing and destroying it before any run

@@ -17,15 +17,14 @@
 #include "shell/application.h"
 #include "shell/application_title.h"
 #include "support/modal_answers.h"
+#include "support/progress_labels.h"
 
 using parceldb::testing::closeFromTitleBar;
 using parceldb::testing::messageBoxTitled;
+using parceldb::testing::kProgressLabels;
 using parceldb::testing::ModalAnswer;
 
 namespace {
-
-const char* const kProgressLabels[] = {"Label1", "Label2", "Label3",  "Label4",  "Label5", "Label6",
-                                       "Label7", "Label8", "Label10", "Label11", "Label12"};
 
 // A widget whose event handler fails, as any handler of the program might.
 class FailingWidget : public QWidget {
