@@ -12,6 +12,8 @@
 #
 # Every wait is for a window or the program, with a deadline.
 set -euo pipefail
+# xdotool matches window titles such as "Létrehoz" only in a UTF-8 locale.
+export LC_ALL=C.UTF-8
 
 mode=${1:?usage: e2e.sh server|no-server PROGRAM}
 program=${2:?usage: e2e.sh server|no-server PROGRAM}
