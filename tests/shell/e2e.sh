@@ -48,16 +48,9 @@ fail() {
     exit 1
 }
 
-# Xvfb picks a free display and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-end=$((SECONDS + deadline))
-until [ -s "$work/display" ]; do
-    kill -0 "$xvfb_pid" 2>/dev/null || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    [ $SECONDS -lt $end ] || fail "Xvfb gave no display within ${deadline}s"
-    sleep 0.05
-done
-export DISPLAY=:$(head -n1 "$work/display")
+source "$(dirname "$0")/../../scripts/lib/virtual-display.sh"
+start_virtual_display "$work/xvfb.log" "$deadline" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+xvfb_pid=$virtual_display_pid
 
 # The id of the visible window whose whole caption is $1 (a regular expression),
 # once there is one. A search can fail when a window vanishes while it runs
