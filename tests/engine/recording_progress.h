@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "creation/creation_run.h"
+#include "support/expected_progress.h"
 
 // Records what the creation run asks of the window, in order.
 class RecordingProgress : public parceldb::CreationProgress {
@@ -23,21 +24,15 @@ public:
 };
 
 // What a complete run asks of the window, in order.
-inline const std::vector<std::string> kCompleteRunEvents{
-    "label 1 1.Alrész tábla létrehozva ",
-    "label 2 2.Bérlö tábla létrehozva ",
-    "label 3 3.Müvelési ág tábla létrehozva ",
-    "label 4 4.Tulajdonforma tábla létrehozva.",
-    "label 5 5.Város tábla létrehozva.",
-    "label 6 6.Tulajdonos tábla létrehozva.",
-    "label 7 7.Tábla létrehozva.",
-    "label 8 8.Haszonbérlet tábla létrehozva.",
-    "label 9 9.Kifizetés tábla létrehozva.",
-    "label 10 10.Fekvés tábla létrehozva.",
-    "label 11 11.Munka tábla létrehozva.",
-    "message A létrehozás befejeződött. ",
-    "close",
-};
+inline const std::vector<std::string> kCompleteRunEvents = [] {
+    std::vector<std::string> events;
+    for (std::size_t step = 1; step <= parceldb::testing::kExpectedCaptions.size(); ++step) {
+        events.push_back("label " + std::to_string(step) + " " + parceldb::testing::kExpectedCaptions[step - 1]);
+    }
+    events.push_back("message " + parceldb::testing::kExpectedCompletionMessage);
+    events.push_back("close");
+    return events;
+}();
 
 // The first `count` of them: a run that stopped after `count` tables sets these labels.
 inline std::vector<std::string> firstEvents(std::size_t count) {

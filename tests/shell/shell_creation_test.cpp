@@ -16,6 +16,7 @@
 
 #include "shell/Unit1_a.h"
 #include "shell/application.h"
+#include "support/expected_progress.h"
 #include "support/modal_answers.h"
 #include "support/progress_labels.h"
 #include "support/private_server.h"
@@ -29,19 +30,11 @@ using parceldb::testing::sharedServer;
 namespace {
 
 const QStringList kNumbers = {"1.", "2.", "3.", "4.", "5.", "6.", "7.", "8.", "9.", "10.", "11."};
-const QStringList kCaptions = {
-    "1.Alrész tábla létrehozva ",
-    "2.Bérlö tábla létrehozva ",
-    "3.Müvelési ág tábla létrehozva ",
-    "4.Tulajdonforma tábla létrehozva.",
-    "5.Város tábla létrehozva.",
-    "6.Tulajdonos tábla létrehozva.",
-    "7.Tábla létrehozva.",
-    "8.Haszonbérlet tábla létrehozva.",
-    "9.Kifizetés tábla létrehozva.",
-    "10.Fekvés tábla létrehozva.",
-    "11.Munka tábla létrehozva.",
-};
+const QStringList kCaptions = [] {
+    QStringList captions;
+    for (const std::string& caption : parceldb::testing::kExpectedCaptions) captions << QString::fromStdString(caption);
+    return captions;
+}();
 
 // The eleven progress lines after k finished tables.
 QStringList afterTables(int k) { return kCaptions.mid(0, k) + kNumbers.mid(k); }
@@ -153,7 +146,7 @@ class CreationTest : public QObject {
         }));
         QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
         QVERIFY(completion.answered());
-        QCOMPARE(seen.text, QString("A létrehozás befejeződött. "));
+        QCOMPARE(seen.text, QString::fromStdString(parceldb::testing::kExpectedCompletionMessage));
         QCOMPARE(form.steps.size(), 11);
         QTRY_VERIFY(!form.isVisible());
         expectCompleteDatabase();
@@ -194,7 +187,7 @@ private slots:
         QCOMPARE(seen.linesMeanwhile, kCaptions);
         QVERIFY(seen.formVisibleMeanwhile);
         QCOMPARE(seen.title, QString("shell_creation_test"));  // the title made from this program's name
-        QCOMPARE(seen.text, QString("A létrehozás befejeződött. "));
+        QCOMPARE(seen.text, QString::fromStdString(parceldb::testing::kExpectedCompletionMessage));
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
         QCOMPARE(seen.buttons, QStringList{"OK"});
         QTRY_VERIFY(!form->isVisible());  // the run closed the main window
