@@ -45,6 +45,7 @@ using parceldb::Query;
 class NoProgress : public CreationProgress {
 public:
     void setProgressCaption(std::size_t, std::string_view) override {}
+    void showWaitNotice(std::string_view) override {}
     void showCompletionMessage(std::string_view) override {}
     void closeMainWindow() override {}
 };

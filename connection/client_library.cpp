@@ -30,7 +30,8 @@ bool lookUpAll(void* handle, ClientApi& api) {
            lookUp(handle, "mysql_errno", api.errorNumber) && lookUp(handle, "mysql_error", api.errorText) &&
            lookUp(handle, "mysql_close", api.close) && lookUp(handle, "mysql_field_count", api.fieldCount) &&
            lookUp(handle, "mysql_store_result", api.storeResult) &&
-           lookUp(handle, "mysql_free_result", api.freeResult);
+           lookUp(handle, "mysql_free_result", api.freeResult) && lookUp(handle, "mysql_fetch_row", api.fetchRow) &&
+           lookUp(handle, "mysql_ping", api.ping);
 }
 
 std::string joined(const std::vector<std::string>& names) {

@@ -24,6 +24,8 @@ struct ClientApi {
     decltype(&::mysql_field_count) fieldCount = nullptr;
     decltype(&::mysql_store_result) storeResult = nullptr;
     decltype(&::mysql_free_result) freeResult = nullptr;
+    decltype(&::mysql_fetch_row) fetchRow = nullptr;
+    decltype(&::mysql_ping) ping = nullptr;
 };
 
 // Loads the client library at run time. A library already in the process is

@@ -23,10 +23,18 @@ bool connectionLost(unsigned int errorNumber) {
     return errorNumber == CR_SERVER_GONE_ERROR || errorNumber == CR_SERVER_LOST;
 }
 
+// The client library writes its own messages (2000-2999) in the local
+// character set; everything else comes from the server, in the connection's.
+bool isClientLibraryError(unsigned int errorNumber) {
+    return errorNumber >= CR_MIN_ERROR && errorNumber <= CR_MAX_ERROR;
+}
+
+const char* orNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+
 }  // namespace
 
-Connection::Connection(std::vector<std::string> libraryNames, const ConnectionSettings& settings)
-    : settings_(settings), library_(std::move(libraryNames)), handle_(nullptr, HandleCloser{nullptr}) {}
+Connection::Connection(std::vector<std::string> libraryNames, ConnectionOptions options)
+    : options_(std::move(options)), library_(std::move(libraryNames)), handle_(nullptr, HandleCloser{nullptr}) {}
 
 Connection::~Connection() { close(); }
 
@@ -36,13 +44,18 @@ void Connection::open() {
     std::unique_ptr<MYSQL, HandleCloser> handle(api.init(nullptr), HandleCloser{api.close});
     if (!handle) throw DatabaseError(0, std::string(kCannotConnect));
 
-    const std::string host(settings_.host), user(settings_.user), password(settings_.password),
-        database(settings_.database), characterSet(settings_.characterSet);
-    unsigned int connectTimeout = settings_.connectTimeout;
+    const ConnectionSettings& settings = kConnectionSettings;
+    const std::string characterSet(settings.characterSet);
+    unsigned int connectTimeout = settings.connectTimeout;
+    unsigned int readTimeout = settings.readTimeout;
+    unsigned int writeTimeout = settings.writeTimeout;
     api.options(handle.get(), MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    api.options(handle.get(), MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    api.options(handle.get(), MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
     api.options(handle.get(), MYSQL_SET_CHARSET_NAME, characterSet.c_str());
-    if (!api.realConnect(handle.get(), host.c_str(), user.c_str(), password.c_str(), database.c_str(),
-                         settings_.port, nullptr, settings_.clientFlags)) {
+    // No start database: the run names `parceldb` itself, so nothing else needs to exist.
+    if (!api.realConnect(handle.get(), options_.host.c_str(), options_.user.c_str(), options_.password.c_str(),
+                         nullptr, options_.port, orNull(options_.socket), settings.clientFlags)) {
         throw lastError(handle.get(), kCannotConnect);
     }
     handle_ = std::move(handle);
@@ -50,20 +63,44 @@ void Connection::open() {
 
 void Connection::close() { handle_.reset(); }
 
-void Connection::send(const std::string& bytes) {
+void Connection::renewIfStale() {
+    if (!isOpen()) return;
+    if (library_.load().ping(handle_.get()) == 0) return;
+    close();
+    open();
+}
+
+void Connection::sendQuery(const std::string& bytes) {
     open();
     const ClientApi& api = library_.load();
-    MYSQL* handle = handle_.get();
-    if (api.query(handle, bytes.c_str()) != 0) {
-        DatabaseError error = lastError(handle, kUnknownStatementError);
+    if (api.query(handle_.get(), bytes.c_str()) != 0) {
+        DatabaseError error = lastError(handle_.get(), kUnknownStatementError);
         // A lost connection counts as closed, so that the next statement opens it again.
         if (connectionLost(error.errorNumber())) close();
         throw error;
     }
+}
+
+void Connection::send(const std::string& bytes) {
+    sendQuery(bytes);
+    const ClientApi& api = library_.load();
+    MYSQL* handle = handle_.get();
     if (api.fieldCount(handle) == 0) return;
     MYSQL_RES* rows = api.storeResult(handle);
     if (!rows) throw lastError(handle, kUnknownStatementError);
     api.freeResult(rows);
+}
+
+std::optional<std::string> Connection::sendForValue(const std::string& bytes) {
+    sendQuery(bytes);
+    const ClientApi& api = library_.load();
+    MYSQL* handle = handle_.get();
+    if (api.fieldCount(handle) == 0) return std::nullopt;
+    std::unique_ptr<MYSQL_RES, decltype(api.freeResult)> rows(api.storeResult(handle), api.freeResult);
+    if (!rows) throw lastError(handle, kUnknownStatementError);
+    MYSQL_ROW row = api.fetchRow(rows.get());
+    if (!row || !row[0]) return std::nullopt;
+    return windows1250ToUtf8(row[0]);
 }
 
 DatabaseError Connection::lastError(MYSQL* handle, std::string_view whenUnknown) {
@@ -72,7 +109,8 @@ DatabaseError Connection::lastError(MYSQL* handle, std::string_view whenUnknown)
     const char* rawText = api.errorText(handle);
     const std::string_view text = trimmed(rawText ? std::string_view(rawText) : std::string_view());
     if (number == 0 || text.empty()) return DatabaseError(number, std::string(whenUnknown));
-    return DatabaseError(number, "SQL Error: " + windows1250ToUtf8(text));
+    const std::string utf8 = isClientLibraryError(number) ? localToUtf8(text) : windows1250ToUtf8(text);
+    return DatabaseError(number, "SQL Error: " + utf8);
 }
 
 }  // namespace parceldb

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,7 @@ namespace parceldb {
 class Connection {
 public:
     explicit Connection(std::vector<std::string> libraryNames = defaultClientLibraryNames(),
-                        const ConnectionSettings& settings = kConnectionSettings);
+                        ConnectionOptions options = {});
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -25,10 +26,17 @@ public:
     void close();
     bool isOpen() const { return handle_ != nullptr; }
 
+    // An open connection that the server has closed meanwhile (a restart, a
+    // timeout) is opened again; a closed one is left for the next statement
+    // to open. Nothing but the library's ping goes to the server.
+    void renewIfStale();
+
     // Sends one query, as bytes already in the server's code page, opening
     // the connection first when it is closed; any rows returned are discarded.
     // Throws DatabaseError; the connection stays open unless it was lost.
     void send(const std::string& bytes);
+    // The same, keeping the first column of the first row (nothing for NULL or no row).
+    std::optional<std::string> sendForValue(const std::string& bytes);
 
 private:
     struct HandleCloser {
@@ -36,10 +44,12 @@ private:
         void operator()(MYSQL* handle) const { close(handle); }
     };
 
+    // Sends the query; throws its error, closing a lost connection first.
+    void sendQuery(const std::string& bytes);
     // The library's error for `handle`, or `whenUnknown` when it gives no number or text.
     DatabaseError lastError(MYSQL* handle, std::string_view whenUnknown);
 
-    ConnectionSettings settings_;
+    ConnectionOptions options_;
     ClientLibrary library_;  // declared before the handle: outlives it
     std::unique_ptr<MYSQL, HandleCloser> handle_;
 };

@@ -13,8 +13,12 @@ std::string Query::statementText(Statement lines) {
     return utf8ToWindows1250(text);
 }
 
-void Query::execute(Statement lines) {
-    connection_.send(statementText(lines));
+void Query::renewIfStale() { connection_.renewIfStale(); }
+
+void Query::execute(Statement lines) { connection_.send(statementText(lines)); }
+
+std::optional<std::string> Query::selectValue(Statement lines) {
+    return connection_.sendForValue(statementText(lines));
 }
 
 }  // namespace parceldb

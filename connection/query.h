@@ -15,7 +15,9 @@ class Query : public StatementExecutor {
 public:
     explicit Query(Connection& connection) : connection_(connection) {}
 
+    void renewIfStale() override;
     void execute(Statement lines) override;
+    std::optional<std::string> selectValue(Statement lines) override;
 
     // The exact bytes the server receives for `lines`.
     static std::string statementText(Statement lines);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace parceldb {
@@ -12,8 +14,26 @@ using Statement = std::span<const std::string_view>;
 class StatementExecutor {
 public:
     virtual ~StatementExecutor() = default;
+    // Before a run: a connection opened earlier that the server has closed
+    // since is opened again. Sends no statement. Throws DatabaseError.
+    virtual void renewIfStale() = 0;
     // Sends one statement; throws DatabaseError when it cannot be executed.
     virtual void execute(Statement lines) = 0;
+    // Sends one statement that returns a single value: the first column of its
+    // first row, or nothing for NULL or no row. Throws DatabaseError.
+    virtual std::optional<std::string> selectValue(Statement lines) = 0;
+};
+
+// Passes every call on to another executor; decorators override what they change.
+class ForwardingExecutor : public StatementExecutor {
+public:
+    explicit ForwardingExecutor(StatementExecutor& inner) : inner_(inner) {}
+    void renewIfStale() override { inner_.renewIfStale(); }
+    void execute(Statement lines) override { inner_.execute(lines); }
+    std::optional<std::string> selectValue(Statement lines) override { return inner_.selectValue(lines); }
+
+protected:
+    StatementExecutor& inner_;
 };
 
 }  // namespace parceldb

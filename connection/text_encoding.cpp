@@ -1,10 +1,12 @@
 #include "connection/text_encoding.h"
 
 #include <iconv.h>
+#include <langinfo.h>
 
 #include <cerrno>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace parceldb {
 namespace {
@@ -58,6 +60,13 @@ std::string utf8ToWindows1250(std::string_view utf8) {
 std::string windows1250ToUtf8(std::string_view bytes) {
     return convert("UTF-8", kServerCodePage, bytes,
                    [](std::string& output, size_t) { output.append(kReplacementCharacter); });
+}
+
+std::string localToUtf8(std::string_view bytes) {
+    const std::string codeset = nl_langinfo(CODESET);
+    // The C locale names plain ASCII; its programs write UTF-8 all the same.
+    const char* from = codeset == "ANSI_X3.4-1968" ? "UTF-8" : codeset.c_str();
+    return convert("UTF-8", from, bytes, [](std::string& output, size_t) { output.append(kReplacementCharacter); });
 }
 
 }  // namespace parceldb

@@ -10,5 +10,8 @@ namespace parceldb {
 std::string utf8ToWindows1250(std::string_view utf8);
 // Bytes with no meaning in Windows-1250 become U+FFFD.
 std::string windows1250ToUtf8(std::string_view bytes);
+// Text in the process's locale character set (taken as UTF-8 in the C
+// locale); bytes with no meaning in it become U+FFFD.
+std::string localToUtf8(std::string_view bytes);
 
 }  // namespace parceldb

@@ -1,15 +1,76 @@
 #include "creation/creation_run.h"
 
+#include <errmsg.h>
+#include <mysqld_error.h>
+
+#include "connection/database_error.h"
 #include "creation/creation_sequence.h"
+#include "creation/session.h"
 
 namespace parceldb {
+namespace {
 
-void runCreation(StatementExecutor& executor, CreationProgress& progress) {
-    for (const SequenceStep& step : creationSequence()) {
-        executor.execute(step.statement);
-        if (step.finishesTable != 0) {
-            progress.setProgressCaption(step.finishesTable, kProgressCaptions[step.finishesTable - 1]);
+// Waits behind another run when there is one; throws when it does not end in time.
+void takeRunLock(StatementExecutor& executor, CreationProgress& progress) {
+    if (executor.selectValue(kTryRunLock) == "1") return;
+    progress.showWaitNotice(kWaitingForOtherRun);
+    const bool taken = executor.selectValue(kWaitForRunLock) == "1";
+    progress.showWaitNotice({});
+    if (!taken) throw DatabaseError(0, std::string(kOtherRunInProgress));
+}
+
+// The user learns which table another program holds and what to do about it;
+// the server's own words follow.
+DatabaseError explained(const DatabaseError& error, std::string_view table) {
+    if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT) return error;
+    const std::string what = table.empty() ? "A(z) „parceldb” adatbázist" : "A(z) „" + std::string(table) + "” táblát";
+    return DatabaseError(error.errorNumber(),
+                         what + " egy másik program zárolja. Zárja be azt a programot, majd kattintson ismét a "
+                                "„Létrehoz” gombra.\n" +
+                             error.what());
+}
+
+bool connectionLost(const DatabaseError& error) {
+    return error.errorNumber() == CR_SERVER_GONE_ERROR || error.errorNumber() == CR_SERVER_LOST;
+}
+
+}  // namespace
+
+void runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account) {
+    const AccountStatements accountStatements(account);
+    const std::vector<SequenceStep> sequence = creationSequence(accountStatements.grant());
+
+    executor.renewIfStale();
+    for (Statement statement : kSessionSetup) executor.execute(statement);
+    takeRunLock(executor, progress);
+    std::string_view table;
+    try {
+        for (Statement statement : accountStatements.preparation()) executor.execute(statement);
+        for (const SequenceStep& step : sequence) {
+            table = step.table;
+            executor.execute(step.statement);
+            if (step.finishesTable != 0) {
+                progress.setProgressCaption(step.finishesTable, kProgressCaptions[step.finishesTable - 1]);
+            }
         }
+    } catch (const DatabaseError& error) {
+        // The turn goes back at once, so that another run need not wait for
+        // this program to end. A lost connection has taken the lock with it;
+        // should the release fail too, the server frees the lock when the
+        // session ends, and the user is told of the first failure.
+        if (!connectionLost(error)) {
+            try {
+                executor.execute(kReleaseRunLock);
+            } catch (const DatabaseError&) {
+            }
+        }
+        throw explained(error, table);
+    }
+    try {
+        executor.execute(kReleaseRunLock);
+    } catch (const DatabaseError& error) {
+        // A lost connection has given the turn back itself; the database is complete.
+        if (!connectionLost(error)) throw;
     }
     progress.showCompletionMessage(kCompletionMessage);
     progress.closeMainWindow();

@@ -9,6 +9,8 @@ constexpr std::string_view kCreateDatabase[] = {"CREATE DATABASE /*!32312 IF NOT
 constexpr std::string_view kUseDatabase[] = {" USE parceldb "};
 
 // Not the creation order.
+constexpr std::string_view kDroppedTables[] = {"alresz", "haszn", "tabla", "tulaj", "varos", "tforma",
+                                               "muvag",  "kifiz", "berlo", "fekves", "munk"};
 constexpr std::string_view kDrops[][1] = {
     {"drop table /*!32312 IF  EXISTS*/ `alresz`"}, {"drop table /*!32312 IF  EXISTS*/ `haszn`"},
     {"drop table /*!32312 IF  EXISTS*/ `tabla`"},  {"drop table /*!32312 IF  EXISTS*/ `tulaj`"},
@@ -18,26 +20,28 @@ constexpr std::string_view kDrops[][1] = {
     {"drop table /*!32312 IF  EXISTS*/ `munk`"},
 };
 
-std::vector<SequenceStep> buildSequence() {
-    std::vector<SequenceStep> steps{{kGrant, 0}, {kCreateDatabase, 0}, {kUseDatabase, 0}};
-    for (const auto& drop : kDrops) steps.push_back({drop, 0});
-    steps.push_back({kUseDatabase, 0});
+static_assert(std::size(kDroppedTables) == std::size(kDrops));
+
+}  // namespace
+
+std::vector<SequenceStep> creationSequence(Statement grant) {
+    std::vector<SequenceStep> steps{{grant, 0, {}}, {kCreateDatabase, 0, {}}, {kUseDatabase, 0, {}}};
+    for (std::size_t drop = 0; drop < std::size(kDrops); ++drop) steps.push_back({kDrops[drop], 0, kDroppedTables[drop]});
+    steps.push_back({kUseDatabase, 0, {}});
     for (std::size_t table = 0; table < kTableCount; ++table) {
         const TableStatements& statements = kTableStatements[table];
         if (statements.seedRow.empty()) {
-            steps.push_back({statements.definition, table + 1});
+            steps.push_back({statements.definition, table + 1, statements.name});
         } else {
-            steps.push_back({statements.definition, 0});
-            steps.push_back({statements.seedRow, table + 1});
+            steps.push_back({statements.definition, 0, statements.name});
+            steps.push_back({statements.seedRow, table + 1, statements.name});
         }
     }
     return steps;
 }
 
-}  // namespace
-
 const std::vector<SequenceStep>& creationSequence() {
-    static const std::vector<SequenceStep> sequence = buildSequence();
+    static const std::vector<SequenceStep> sequence = creationSequence(kGrant);
     return sequence;
 }
 

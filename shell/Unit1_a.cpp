@@ -72,6 +72,10 @@ void TForm1::setProgressCaption(std::size_t step, std::string_view caption) {
     label->adjustSize();
 }
 
+void TForm1::showWaitNotice(std::string_view notice) {
+    setToolTip(QString::fromUtf8(notice.data(), static_cast<qsizetype>(notice.size())));
+}
+
 void TForm1::showCompletionMessage(std::string_view message) {
     QMessageBox box(QMessageBox::NoIcon, parceldb::Application::current().title(),
                     QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())), QMessageBox::Ok,

@@ -27,6 +27,7 @@ public:
 
     // The creation run's view of the window.
     void setProgressCaption(std::size_t step, std::string_view caption) override;
+    void showWaitNotice(std::string_view notice) override;
     void showCompletionMessage(std::string_view message) override;
     void closeMainWindow() override;
 

@@ -15,14 +15,18 @@ using parceldb::Query;
 
 namespace {
 
+// No start database, bounded waits, the statements' character set.
 const std::vector<std::string> kOpeningCalls{
     "mysql_init null",
-    "mysql_options MYSQL_OPT_CONNECT_TIMEOUT 0",
+    "mysql_options MYSQL_OPT_CONNECT_TIMEOUT 10",
+    "mysql_options MYSQL_OPT_READ_TIMEOUT 60",
+    "mysql_options MYSQL_OPT_WRITE_TIMEOUT 60",
     "mysql_options MYSQL_SET_CHARSET_NAME 'cp1250'",
-    "mysql_real_connect '' '' '' 'test' 3306 null 8",
+    "mysql_real_connect '' '' '' null 3306 null 0",
 };
 
-constexpr std::string_view kOneLine[] = {"SELECT 1"};
+constexpr std::string_view kOneLine[] = {"DO 1"};
+constexpr std::string_view kOneValue[] = {"SELECT 1"};
 
 std::vector<std::string> concatenated(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -51,7 +55,7 @@ TEST_F(ConnectionTest, OpensWithTheFixedSettingsAndSendsNothingMore) {
 TEST_F(ConnectionTest, ExecutingOnAClosedConnectionOpensItFirst) {
     query.execute(kOneLine);
     EXPECT_EQ(standIn.calls(), concatenated(kOpeningCalls, {"mysql_query", "mysql_field_count"}));
-    EXPECT_EQ(standIn.queries(), std::vector<std::string>{"SELECT 1\r\n"});
+    EXPECT_EQ(standIn.queries(), std::vector<std::string>{"DO 1\r\n"});
 }
 
 TEST_F(ConnectionTest, ReturnedRowsAreFetchedAndDiscarded) {
@@ -60,6 +64,39 @@ TEST_F(ConnectionTest, ReturnedRowsAreFetchedAndDiscarded) {
     query.execute(kOneLine);
     EXPECT_EQ(standIn.calls(), concatenated(kOpeningCalls, {"mysql_query", "mysql_field_count",
                                                             "mysql_store_result", "mysql_free_result"}));
+}
+
+TEST_F(ConnectionTest, OpensWithTheGivenServerAccountAndSocket) {
+    Connection remote({StandIn::path()}, {.host = "db.example", .port = 3307, .socket = "/run/x.sock",
+                                          .user = "admin", .password = "secret"});
+    remote.open();
+    EXPECT_EQ(standIn.calls().back(), "mysql_real_connect 'db.example' 'admin' 'secret' null 3307 '/run/x.sock' 0");
+}
+
+TEST_F(ConnectionTest, ASelectedValueIsReadFromTheFirstRow) {
+    standIn.answerSelects("0");
+    EXPECT_EQ(query.selectValue(kOneValue), std::optional<std::string>("0"));
+    standIn.answerSelects(nullptr);
+    EXPECT_EQ(query.selectValue(kOneValue), std::nullopt);
+    const std::vector<std::string> fetch{"mysql_query", "mysql_field_count", "mysql_store_result",
+                                         "mysql_fetch_row", "mysql_free_result"};
+    EXPECT_EQ(standIn.calls(), concatenated(concatenated(kOpeningCalls, fetch), fetch));
+}
+
+TEST_F(ConnectionTest, AStaleConnectionIsOpenedAgainAndALiveOneIsKept) {
+    query.renewIfStale();
+    EXPECT_TRUE(standIn.calls().empty()) << "a closed connection is left for the first statement to open";
+
+    connection.open();
+    query.renewIfStale();
+    EXPECT_EQ(standIn.calls(), concatenated(kOpeningCalls, {"mysql_ping"}));
+
+    standIn.reset();
+    standIn.failPing(true);
+    query.renewIfStale();
+    EXPECT_EQ(standIn.calls(), concatenated({"mysql_ping", "mysql_close"}, kOpeningCalls));
+    EXPECT_TRUE(connection.isOpen());
+    EXPECT_TRUE(standIn.queries().empty()) << "renewing sends no statement";
 }
 
 TEST_F(ConnectionTest, ClosingTheConnectionClosesTheHandle) {
@@ -101,6 +138,9 @@ INSTANTIATE_TEST_SUITE_P(
                            "SQL Error: Access denied for user 'root'@'localhost'\nsecond line"},
         // Windows-1250 bytes from the server reach the user as UTF-8.
         ConnectFailureCase{1049, "Unknown database '\xF5r\xFCl\xE9s'", "SQL Error: Unknown database 'őrülés'"},
+        // The client library's own messages are in the local character set (UTF-8 here), not the server's.
+        ConnectFailureCase{2002, "Can't connect to local server through socket '/tmp/x-\xC3\xA9/x.sock' (2)",
+                           "SQL Error: Can't connect to local server through socket '/tmp/x-é/x.sock' (2)"},
         ConnectFailureCase{0, "some text", "Can not connect to SQL server"},
         ConnectFailureCase{2002, " \r\n", "Can not connect to SQL server"}),
     [](const auto& info) { return "case" + std::to_string(info.index) + "_error" + std::to_string(info.param.number); });

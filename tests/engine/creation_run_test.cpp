@@ -23,12 +23,30 @@ std::string hex(std::string_view bytes) {
     return out;
 }
 
+// What a run sends around the 36 statements of the database: the session's
+// settings, the turn among runs on the server, the account; the release last.
+const std::vector<std::string> kPrelude{
+    "SET SESSION sql_mode=''\r\n",
+    "SET SESSION lock_wait_timeout=20\r\n",
+    "SELECT GET_LOCK('parceldb-create', 0)\r\n",
+    "CREATE USER IF NOT EXISTS `parceldb`@`localhost`\r\n",
+};
+const std::string kRelease = "SELECT RELEASE_LOCK('parceldb-create')\r\n";
+constexpr size_t kRunStatements = 36;
+
+// The 36 statements of the database among everything a run sent.
+std::vector<std::string> databaseStatements(const std::vector<std::string>& sent) {
+    if (sent.size() < kPrelude.size()) return {};
+    return {sent.begin() + static_cast<long>(kPrelude.size()),
+            sent.begin() + static_cast<long>(std::min(sent.size(), kPrelude.size() + kRunStatements))};
+}
+
 class CreationRunTest : public ::testing::Test {
 protected:
     // Runs the creation and returns the error message, or "" on success.
-    std::string run() {
+    std::string run(const parceldb::AccountOptions& account = {}) {
         try {
-            parceldb::runCreation(query, progress);
+            parceldb::runCreation(query, progress, account);
             return "";
         } catch (const DatabaseError& error) {
             return error.what();
@@ -45,13 +63,16 @@ protected:
 
 TEST_F(CreationRunTest, SendsThirtySixStatementsAndMarksEachTableThenCompletes) {
     EXPECT_EQ(run(), "");
-    EXPECT_EQ(standIn.queries().size(), 36u);
+    const std::vector<std::string> sent = standIn.queries();
+    ASSERT_EQ(sent.size(), kPrelude.size() + kRunStatements + 1);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 4), kPrelude);
+    EXPECT_EQ(sent.back(), kRelease);
     EXPECT_EQ(progress.events, kCompleteRunEvents);
 }
 
 TEST_F(CreationRunTest, StatementsReachTheServerByteForByte) {
     ASSERT_EQ(run(), "");
-    const std::vector<std::string> sent = standIn.queries();
+    const std::vector<std::string> sent = databaseStatements(standIn.queries());
     ASSERT_EQ(sent.size(), 36u);
 
     // Windows-1250 bytes are written out as escapes: \xF6 is "ö", \xE1 "á", \xE9 "é", \xED "í".
@@ -112,9 +133,12 @@ class RunFailureTest : public CreationRunTest, public ::testing::WithParamInterf
 
 TEST_P(RunFailureTest, StopsAtTheFailingStatementWithTheFinishedTablesMarked) {
     const FailureCase& failure = GetParam();
-    standIn.failQuery(failure.failingStatement - 1, 1142, "command denied");
+    standIn.failQuery(static_cast<long>(kPrelude.size()) + failure.failingStatement - 1, 1142, "command denied");
     EXPECT_EQ(run(), "SQL Error: command denied");
-    EXPECT_EQ(standIn.queries().size(), static_cast<size_t>(failure.failingStatement)) << "nothing after it is sent";
+    const std::vector<std::string> sent = standIn.queries();
+    EXPECT_EQ(sent.size(), kPrelude.size() + static_cast<size_t>(failure.failingStatement) + 1)
+        << "nothing after it is sent but the release";
+    EXPECT_EQ(sent.back(), kRelease) << "the turn is given back at once";
     EXPECT_EQ(progress.events, firstEvents(failure.labelsSet));
 }
 

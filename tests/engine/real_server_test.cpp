@@ -155,41 +155,40 @@ TEST_F(RealServerTest, AFailureInTheMiddleKeepsTheFinishedTablesAndTheirLabels) 
     EXPECT_EQ(run(), "");
 }
 
-struct StrictModeCase {
-    std::string sqlMode;
-    std::string expectedError;
-    friend void PrintTo(const StrictModeCase& c, std::ostream* out) { *out << c.sqlMode; }
-};
+// Whatever the server's global SQL mode, the run's own session works in the
+// permissive mode the statements are written for, and the global mode stays.
+constexpr const char* kModeNames[] = {"MariaDbDefault", "Traditional", "Ansi"};
 
-class StrictModeTest : public RealServerTest, public ::testing::WithParamInterface<StrictModeCase> {};
+class GlobalModeTest : public RealServerTest, public ::testing::WithParamInterface<std::string> {};
 
-TEST_P(StrictModeTest, FailsAtTheFirstTableDefinitionWithTheServersText) {
-    sharedServer().query("SET GLOBAL sql_mode='" + GetParam().sqlMode + "'");
-    RecordingProgress progress;
-    EXPECT_EQ(run(progress), GetParam().expectedError);
-    EXPECT_TRUE(progress.events.empty());
-    EXPECT_EQ(tableNames(), "NULL\n");
-    EXPECT_EQ(sharedServer().query("SHOW DATABASES LIKE 'parceldb'"), "parceldb\n") << "the statements before it ran";
+TEST_P(GlobalModeTest, TheRunCompletesWithTheSameDatabaseAndLeavesTheGlobalModeAlone) {
+    ASSERT_EQ(run(), "");
+    const std::string permissive = sharedServer().dumpParceldb();
+    const std::string permissiveGrants = sharedServer().query("SHOW GRANTS FOR `parceldb`@`localhost`");
+    sharedServer().query("DROP DATABASE parceldb; DROP USER parceldb@localhost; SET GLOBAL sql_mode='" +
+                         GetParam() + "'");
+    const std::string globalMode = sharedServer().query("SELECT @@GLOBAL.sql_mode");
+
+    ASSERT_EQ(run(), "");
+    EXPECT_EQ(sharedServer().dumpParceldb(), permissive);
+    // (The checking session quotes names as its own mode says.)
+    EXPECT_EQ(sharedServer().query("SET SESSION sql_mode=''; SHOW GRANTS FOR `parceldb`@`localhost`"),
+              permissiveGrants);
+    EXPECT_EQ(sharedServer().query("SELECT @@GLOBAL.sql_mode"), globalMode);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Modes, StrictModeTest,
-    ::testing::Values(StrictModeCase{"STRICT_TRANS_TABLES,NO_ZERO_DATE", "SQL Error: Invalid default value for 'aDatum'"},
-                      StrictModeCase{"ANSI_QUOTES", "SQL Error: Unknown column 'tmp_field' in 'DEFAULT'"}),
-    [](const auto& info) { return info.index == 0 ? std::string("NoZeroDate") : std::string("AnsiQuotes"); });
+    Modes, GlobalModeTest,
+    ::testing::Values("STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION",
+                      "TRADITIONAL", "ANSI"),
+    [](const auto& info) { return std::string(kModeNames[info.index]); });
 
-TEST_F(RealServerTest, AfterAServerRestartTheNextPressOpensTheConnectionAgain) {
+TEST_F(RealServerTest, AfterAServerRestartTheFirstRunCompletes) {
     ASSERT_EQ(run(), "");
     sharedServer().stop();
     sharedServer().start();
-
-    // The old connection is gone; the run that finds out says so and changes nothing.
-    RecordingProgress progress;
-    EXPECT_EQ(run(progress), "SQL Error: Server has gone away");
-    EXPECT_TRUE(progress.events.empty());
-    EXPECT_FALSE(connection.isOpen());
-
     EXPECT_EQ(run(), "");
+    EXPECT_TRUE(connection.isOpen());
 }
 
 // Registered on its own, with MYSQL_UNIX_PORT naming a socket nobody listens on.

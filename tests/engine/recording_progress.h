@@ -14,6 +14,7 @@ public:
         events.push_back("label " + std::to_string(step) + " " + std::string(caption));
         captions.at(step - 1) = caption;
     }
+    void showWaitNotice(std::string_view notice) override { events.push_back("notice " + std::string(notice)); }
     void showCompletionMessage(std::string_view message) override {
         events.push_back("message " + std::string(message));
     }

@@ -29,6 +29,9 @@ public:
         entry<void (*)(long, unsigned int, const char*)>("standin_fail_query")(index, number, text.c_str());
     }
     void returnRows(bool on) { entry<void (*)(int)>("standin_return_rows")(on); }
+    void failPing(bool on) { entry<void (*)(int)>("standin_fail_ping")(on); }
+    // What every SELECT returns in its one row; nullptr for NULL.
+    void answerSelects(const char* value) { entry<void (*)(const char*)>("standin_answer_selects")(value); }
 
     std::vector<std::string> calls() const { return list("standin_call_count", "standin_call"); }
     std::vector<std::string> queries() const { return list("standin_query_count", "standin_query"); }

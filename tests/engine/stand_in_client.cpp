@@ -23,11 +23,17 @@ struct StandInState {
     Failure queryFailure;
     Failure current;
     bool returnsRows = false;
+    bool pingFails = false;
+    std::string selectAnswer = "1";  // what every SELECT returns in its one row
+    bool selectAnswersNull = false;
 };
 
 StandInState state;
 MYSQL handle;
 MYSQL_RES result;
+char* answerRow[1];
+
+bool isSelect(const std::string& query) { return query.rfind("SELECT ", 0) == 0; }
 
 std::string shown(const char* text) { return text ? "'" + std::string(text) + "'" : "null"; }
 
@@ -45,6 +51,12 @@ void standin_fail_query(long index, unsigned int number, const char* text) {
     state.queryFailure = {number, text};
 }
 void standin_return_rows(int on) { state.returnsRows = on != 0; }
+void standin_fail_ping(int on) { state.pingFails = on != 0; }
+// `value` null: every SELECT returns NULL.
+void standin_answer_selects(const char* value) {
+    state.selectAnswersNull = value == nullptr;
+    state.selectAnswer = value ? value : "";
+}
 size_t standin_call_count() { return state.calls.size(); }
 const char* standin_call(size_t index) { return state.calls.at(index).c_str(); }
 size_t standin_query_count() { return state.queries.size(); }
@@ -59,6 +71,10 @@ int STDCALL mysql_options(MYSQL*, enum mysql_option option, const void* value) {
     std::string call = "mysql_options ";
     if (option == MYSQL_OPT_CONNECT_TIMEOUT) {
         call += "MYSQL_OPT_CONNECT_TIMEOUT " + std::to_string(*static_cast<const unsigned int*>(value));
+    } else if (option == MYSQL_OPT_READ_TIMEOUT) {
+        call += "MYSQL_OPT_READ_TIMEOUT " + std::to_string(*static_cast<const unsigned int*>(value));
+    } else if (option == MYSQL_OPT_WRITE_TIMEOUT) {
+        call += "MYSQL_OPT_WRITE_TIMEOUT " + std::to_string(*static_cast<const unsigned int*>(value));
     } else if (option == MYSQL_SET_CHARSET_NAME) {
         call += "MYSQL_SET_CHARSET_NAME " + shown(static_cast<const char*>(value));
     } else {
@@ -107,7 +123,7 @@ void STDCALL mysql_close(MYSQL*) { state.calls.push_back("mysql_close"); }
 
 unsigned int STDCALL mysql_field_count(MYSQL*) {
     state.calls.push_back("mysql_field_count");
-    return state.returnsRows ? 1 : 0;
+    return state.returnsRows || (!state.queries.empty() && isSelect(state.queries.back())) ? 1 : 0;
 }
 
 MYSQL_RES* STDCALL mysql_store_result(MYSQL*) {
@@ -116,5 +132,17 @@ MYSQL_RES* STDCALL mysql_store_result(MYSQL*) {
 }
 
 void STDCALL mysql_free_result(MYSQL_RES*) { state.calls.push_back("mysql_free_result"); }
+
+MYSQL_ROW STDCALL mysql_fetch_row(MYSQL_RES*) {
+    state.calls.push_back("mysql_fetch_row");
+    answerRow[0] = state.selectAnswersNull ? nullptr : state.selectAnswer.data();
+    return answerRow;
+}
+
+int STDCALL mysql_ping(MYSQL*) {
+    state.calls.push_back("mysql_ping");
+    state.current = state.pingFails ? Failure{2006, "Server has gone away"} : Failure{};
+    return state.pingFails ? 1 : 0;
+}
 
 }  // extern "C"

@@ -16,6 +16,7 @@ public:
     void setProgressCaption(std::size_t step, std::string_view caption) override {
         std::cout << "label " << step << " " << caption << "\n";
     }
+    void showWaitNotice(std::string_view notice) override { std::cout << "notice " << notice << "\n"; }
     void showCompletionMessage(std::string_view message) override { std::cout << "message " << message << "\n"; }
     void closeMainWindow() override { std::cout << "close\n"; }
 };

@@ -19,6 +19,10 @@ using parceldb::testing::PrivateServer;
 
 namespace {
 
+// A run sends, in order: two session settings, the lock, the account, the 36
+// statements of the database, and the lock's release.
+constexpr size_t kStatementsBeforeGrant = 4;
+constexpr size_t kStatementsInRun = kStatementsBeforeGrant + 36 + 1;
 // The position of the statement after which each table's label is set.
 constexpr size_t kTableFinishedAt[] = {17, 19, 21, 23, 25, 27, 29, 31, 33, 35, 36};
 
@@ -28,16 +32,23 @@ PrivateServer& faultServer() {
 }
 
 // Passes statements on, but kills the server just before the chosen one.
-class KillingExecutor : public parceldb::StatementExecutor {
+class KillingExecutor : public parceldb::ForwardingExecutor {
 public:
-    KillingExecutor(parceldb::StatementExecutor& inner, size_t killBefore) : inner_(inner), killBefore_(killBefore) {}
+    KillingExecutor(parceldb::StatementExecutor& inner, size_t killBefore)
+        : ForwardingExecutor(inner), killBefore_(killBefore) {}
     void execute(parceldb::Statement lines) override {
-        if (++sent_ == killBefore_) faultServer().kill();
+        killWhenDue();
         inner_.execute(lines);
+    }
+    std::optional<std::string> selectValue(parceldb::Statement lines) override {
+        killWhenDue();
+        return inner_.selectValue(lines);
     }
 
 private:
-    parceldb::StatementExecutor& inner_;
+    void killWhenDue() {
+        if (++sent_ == killBefore_) faultServer().kill();
+    }
     size_t killBefore_;
     size_t sent_ = 0;
 };
@@ -84,15 +95,21 @@ TEST_P(KillDrillTest, StopsWithTheLostConnectionAndTheNextRunRebuildsTheDatabase
     RecordingProgress progress;
     unsigned int errorNumber = 0;
     const std::string error = runCatchingError(killing, progress, errorNumber);
-    if (errorNumber == 2006) {
+    if (k == kStatementsInRun) {
+        // The release goes with the connection: the database is complete.
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(progress.events, kCompleteRunEvents);
+    } else if (errorNumber == 2006) {
         EXPECT_EQ(error, "SQL Error: Server has gone away");
     } else {
         EXPECT_EQ(errorNumber, 2013u) << error;
         EXPECT_EQ(error, "SQL Error: Lost connection to server during query");
     }
     const size_t finished = std::count_if(std::begin(kTableFinishedAt), std::end(kTableFinishedAt),
-                                          [k](size_t at) { return at < k; });
-    EXPECT_EQ(progress.events.size(), finished);
+                                          [k](size_t at) { return at + kStatementsBeforeGrant < k; });
+    if (k != kStatementsInRun) {
+        EXPECT_EQ(progress.events.size(), finished);
+    }
     for (size_t step = 1; step <= 11; ++step) {
         EXPECT_EQ(progress.captions[step - 1].empty(), step > finished) << "label " << step;
     }
@@ -105,5 +122,5 @@ TEST_P(KillDrillTest, StopsWithTheLostConnectionAndTheNextRunRebuildsTheDatabase
     EXPECT_EQ(faultServer().dumpParceldb(), cleanDump_);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStatement, KillDrillTest, ::testing::Range<size_t>(1, 37),
+INSTANTIATE_TEST_SUITE_P(EveryStatement, KillDrillTest, ::testing::Range<size_t>(1, kStatementsInRun + 1),
                          [](const auto& info) { return "before" + std::to_string(info.param); });

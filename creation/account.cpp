@@ -1,0 +1,74 @@
+#include "creation/account.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace parceldb {
+namespace {
+
+constexpr std::size_t kMaxHostLength = 255;
+
+// `parceldb`@`host`, the host quoted as an identifier.
+std::string accountName(std::string_view host) {
+    std::string quoted = "`parceldb`@`";
+    for (char c : host) {
+        if (c == '`') quoted += '`';
+        quoted += c;
+    }
+    return quoted + "`";
+}
+
+// A string literal for a session whose sql_mode is empty (backslash escapes on).
+std::string stringLiteral(std::string_view text) {
+    std::string literal = "'";
+    for (char c : text) {
+        switch (c) {
+        case '\0': literal += "\\0"; break;
+        case '\n': literal += "\\n"; break;
+        case '\r': literal += "\\r"; break;
+        case '\x1a': literal += "\\Z"; break;
+        case '\\': literal += "\\\\"; break;
+        case '\'': literal += "\\'"; break;
+        case '"': literal += "\\\""; break;
+        default: literal += c;
+        }
+    }
+    return literal + "'";
+}
+
+}  // namespace
+
+bool isValidAccountHost(std::string_view host) {
+    if (host.empty() || host.size() > kMaxHostLength) return false;
+    return std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view(".-_%:/").find(c) != std::string_view::npos;
+    });
+}
+
+void AccountStatements::OneLine::set(std::string value) {
+    text = std::move(value);
+    line = {text};
+}
+
+AccountStatements::AccountStatements(const AccountOptions& account) {
+    if (!isValidAccountHost(account.host)) {
+        throw std::invalid_argument("not a host name, address or pattern: " + account.host);
+    }
+    const std::string name = accountName(account.host);
+    createUser_.set("CREATE USER IF NOT EXISTS " + name);
+    if (account.password) {
+        setPassword_.emplace();
+        setPassword_->set("ALTER USER " + name + " IDENTIFIED BY " + stringLiteral(*account.password));
+    }
+    // For `localhost` these are the grant's usual bytes.
+    grant_.set("GRANT ALL ON `parceldb`.* TO " + name + "; ");
+}
+
+std::vector<Statement> AccountStatements::preparation() const {
+    std::vector<Statement> statements{createUser_.line};
+    if (setPassword_) statements.push_back(setPassword_->line);
+    return statements;
+}
+
+}  // namespace parceldb

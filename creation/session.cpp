@@ -1,0 +1,29 @@
+#include "creation/session.h"
+
+#include <array>
+#include <string>
+
+namespace parceldb {
+namespace {
+
+struct OneLine {
+    explicit OneLine(std::string value) : text(std::move(value)), line{text} {}
+    std::string text;
+    std::array<std::string_view, 1> line;
+};
+
+const std::string kLockName = "'parceldb-create'";
+const OneLine kSqlMode("SET SESSION sql_mode=''");
+const OneLine kLockWaitTimeout("SET SESSION lock_wait_timeout=" + std::to_string(kTableLockWaitSeconds));
+const OneLine kTryLock("SELECT GET_LOCK(" + kLockName + ", 0)");
+const OneLine kWaitLock("SELECT GET_LOCK(" + kLockName + ", " + std::to_string(kRunLockWaitSeconds) + ")");
+const OneLine kReleaseLock("SELECT RELEASE_LOCK(" + kLockName + ")");
+
+}  // namespace
+
+const Statement kSessionSetup[2] = {kSqlMode.line, kLockWaitTimeout.line};
+const Statement kTryRunLock = kTryLock.line;
+const Statement kWaitForRunLock = kWaitLock.line;
+const Statement kReleaseRunLock = kReleaseLock.line;
+
+}  // namespace parceldb
