@@ -6,6 +6,7 @@
 #include "connection/database_error.h"
 #include "connection/query.h"
 #include "creation/creation_run.h"
+#include "creation/session.h"
 #include "recording_progress.h"
 #include "stand_in.h"
 
@@ -155,4 +156,135 @@ TEST_F(CreationRunTest, AConnectFailureChangesNoLabelAndSendsNothing) {
     EXPECT_EQ(run(), "SQL Error: Can't connect to local server through socket '/nowhere' (2)");
     EXPECT_TRUE(standIn.queries().empty());
     EXPECT_TRUE(progress.events.empty());
+}
+
+TEST_F(CreationRunTest, WaitsBehindAnotherRunAndGoesOnOnceItsTurnComes) {
+    // The first try finds the lock taken; the other run ends during the wait.
+    standIn.answerSelects("0");
+    struct TurnComes : parceldb::ForwardingExecutor {
+        using ForwardingExecutor::ForwardingExecutor;
+        StandIn* standIn = nullptr;
+        int selects = 0;
+        std::optional<std::string> selectValue(parceldb::Statement lines) override {
+            if (++selects == 2) standIn->answerSelects("1");
+            return inner_.selectValue(lines);
+        }
+    } turnComes{query};
+    turnComes.standIn = &standIn;
+    parceldb::runCreation(turnComes, progress);
+
+    const std::vector<std::string> sent = standIn.queries();
+    ASSERT_GE(sent.size(), 5u);
+    EXPECT_EQ(sent[2], "SELECT GET_LOCK('parceldb-create', 0)\r\n");
+    EXPECT_EQ(sent[3], "SELECT GET_LOCK('parceldb-create', 30)\r\n");
+    EXPECT_EQ(sent.size(), kPrelude.size() + 1 + kRunStatements + 1);
+    std::vector<std::string> expected{"notice " + std::string(parceldb::kWaitingForOtherRun), "notice "};
+    expected.insert(expected.end(), kCompleteRunEvents.begin(), kCompleteRunEvents.end());
+    EXPECT_EQ(progress.events, expected);
+}
+
+TEST_F(CreationRunTest, WhenTheOtherRunKeepsTheLockNothingOfTheRunIsSent) {
+    for (const char* answer : {"0", static_cast<const char*>(nullptr)}) {
+        standIn.reset();
+        progress.events.clear();
+        standIn.answerSelects(answer);
+        EXPECT_EQ(run(), std::string(parceldb::kOtherRunInProgress));
+        EXPECT_EQ(standIn.queries(), (std::vector<std::string>{kPrelude[0], kPrelude[1], kPrelude[2],
+                                                                "SELECT GET_LOCK('parceldb-create', 30)\r\n"}));
+        EXPECT_EQ(progress.events,
+                  (std::vector<std::string>{"notice " + std::string(parceldb::kWaitingForOtherRun), "notice "}));
+    }
+}
+
+struct LockWaitCase {
+    long failingStatement;  // 1-based among the 36
+    std::string heldObject;
+    size_t labelsSet;
+};
+
+class LockWaitTest : public CreationRunTest, public ::testing::WithParamInterface<LockWaitCase> {};
+
+TEST_P(LockWaitTest, NamesWhatAnotherProgramHoldsAndWhatToDoAboveTheServersText) {
+    const LockWaitCase& c = GetParam();
+    standIn.failQuery(static_cast<long>(kPrelude.size()) + c.failingStatement - 1, 1205,
+                      "Lock wait timeout exceeded; try restarting transaction");
+    EXPECT_EQ(run(), "A(z) „" + c.heldObject +
+                         " egy másik program zárolja. Zárja be azt a programot, majd kattintson ismét a "
+                         "„Létrehoz” gombra.\nSQL Error: Lock wait timeout exceeded; try restarting transaction");
+    EXPECT_EQ(standIn.queries().back(), kRelease);
+    EXPECT_EQ(progress.events, firstEvents(c.labelsSet));
+}
+
+// Statement 2 creates the database, 6 drops `tabla`, 28 creates `tabla`.
+INSTANTIATE_TEST_SUITE_P(Statements, LockWaitTest,
+                         ::testing::Values(LockWaitCase{2, "parceldb” adatbázist", 0},
+                                           LockWaitCase{6, "tabla” táblát", 0}, LockWaitCase{28, "tabla” táblát", 6}),
+                         [](const auto& info) { return "statement" + std::to_string(info.param.failingStatement); });
+
+TEST_F(CreationRunTest, AFailedReleaseIsReportedUnlessTheConnectionTookTheLockWithIt) {
+    standIn.failQuery(static_cast<long>(kPrelude.size() + kRunStatements), 2013, "Lost connection to server during query");
+    EXPECT_EQ(run(), "") << "the lock went with the connection; the database is complete";
+    EXPECT_EQ(progress.events, kCompleteRunEvents);
+
+    standIn.reset();
+    progress.events.clear();
+    standIn.failQuery(static_cast<long>(kPrelude.size() + kRunStatements), 1142, "command denied");
+    EXPECT_EQ(run(), "SQL Error: command denied");
+    EXPECT_EQ(progress.events, firstEvents(11));
+}
+
+struct AccountCase {
+    std::string name;
+    parceldb::AccountOptions account;
+    std::vector<std::string> accountStatements;  // after the session prelude, up to and with the grant
+};
+
+class AccountTest : public CreationRunTest, public ::testing::WithParamInterface<AccountCase> {};
+
+TEST_P(AccountTest, MakesExactlyTheNamedAccountAndGrantsItItsDatabase) {
+    ASSERT_EQ(run(GetParam().account), "");
+    const std::vector<std::string> sent = standIn.queries();
+    const std::vector<std::string> expected = GetParam().accountStatements;
+    ASSERT_GE(sent.size(), 3 + expected.size());
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + 3, sent.begin() + 3 + static_cast<long>(expected.size())),
+              expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, AccountTest,
+    ::testing::Values(
+        AccountCase{"Default",
+                    {},
+                    {"CREATE USER IF NOT EXISTS `parceldb`@`localhost`\r\n",
+                     "GRANT ALL ON `parceldb`.* TO `parceldb`@`localhost`; \r\n"}},
+        AccountCase{"OfficeNetwork",
+                    {.host = "192.168.1.%", .password = std::nullopt},
+                    {"CREATE USER IF NOT EXISTS `parceldb`@`192.168.1.%`\r\n",
+                     "GRANT ALL ON `parceldb`.* TO `parceldb`@`192.168.1.%`; \r\n"}},
+        // Quotes, a backslash and a non-Windows-1250-safe byte stay inside the literal.
+        AccountCase{"Password",
+                    {.host = "localhost", .password = "it's a \\ \"test\"\n\xC5\x91"},
+                    {"CREATE USER IF NOT EXISTS `parceldb`@`localhost`\r\n",
+                     "ALTER USER `parceldb`@`localhost` IDENTIFIED BY 'it\\'s a \\\\ \\\"test\\\"\\n\xF5'\r\n",
+                     "GRANT ALL ON `parceldb`.* TO `parceldb`@`localhost`; \r\n"}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(AccountHostTest, OnlyHostNamesAddressesAndPatternsAreAccepted) {
+    const struct {
+        std::string host;
+        bool valid;
+    } cases[] = {
+        {"localhost", true},         {"192.168.1.%", true},      {"::1", true},
+        {"10.0.0.0/255.0.0.0", true}, {"db-1.office_lan", true},   {"", false},
+        {"local'host", false},       {"local`host", false},      {"local\\host", false},
+        {"local\"host", false},      {"hoszt\xC3\xA9", false},   {"a b", false},
+        {std::string(256, 'a'), false}, {std::string(255, 'a'), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parceldb::isValidAccountHost(c.host), c.valid) << c.host;
+        if (!c.valid) {
+            const parceldb::AccountOptions account{c.host, std::nullopt};
+            EXPECT_THROW(parceldb::AccountStatements{account}, std::invalid_argument) << c.host;
+        }
+    }
 }
