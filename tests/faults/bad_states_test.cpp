@@ -77,8 +77,6 @@ const std::string kTablesLeft =
 
 std::vector<BadState> badStates() {
     return {
-        {"TestDatabaseMissing", [] { query("DROP DATABASE test"); }, [] { query("CREATE DATABASE test"); }, false,
-         nullptr, "error 1049 SQL Error: Unknown database 'test'\n", kDatabaseExists, ""},
         {"AccountMayNotGrant",
          [] {
              query("CREATE USER nobody@localhost IDENTIFIED VIA unix_socket;"
@@ -86,7 +84,8 @@ std::vector<BadState> badStates() {
          },
          [] { query("DROP USER nobody@localhost"); }, true, nullptr,
          "error 1044 SQL Error: Access denied for user 'nobody'@'localhost' to database 'parceldb'\n",
-         kDatabaseExists + "; SELECT COUNT(*) FROM mysql.user WHERE user='parceldb'", "0\n"},
+         // INSERT on the `mysql` database lets it make the account, but not grant it anything.
+         kDatabaseExists + "; SELECT COUNT(*) FROM mysql.user WHERE user='parceldb'", "1\n"},
         {"ServerReadOnly",
          [] {
              query("CREATE USER nobody@localhost IDENTIFIED VIA unix_socket;"
@@ -110,11 +109,6 @@ std::vector<BadState> badStates() {
          "error 1290 SQL Error: The MariaDB server is running with the --skip-grant-tables option so it cannot "
          "execute this statement\n",
          kDatabaseExists, ""},
-        {"StrictNoZeroDate", [] { query("SET GLOBAL sql_mode='STRICT_ALL_TABLES,NO_ZERO_DATE'"); },
-         [] { query("SET GLOBAL sql_mode=''"); }, false, nullptr,
-         "error 1067 SQL Error: Invalid default value for 'aDatum'\n", kTablesLeft, "0\n"},
-        {"AnsiQuotes", [] { query("SET GLOBAL sql_mode='ANSI_QUOTES'"); }, [] { query("SET GLOBAL sql_mode=''"); },
-         false, nullptr, "error 1054 SQL Error: Unknown column 'tmp_field' in 'DEFAULT'\n", kTablesLeft, "0\n"},
         {"ViewNamedLikeATable", [] { query("CREATE DATABASE parceldb; CREATE VIEW parceldb.munk AS SELECT 1 AS x"); },
          nothing, false, nullptr, firstTenLabels() + "error 1050 SQL Error: Table 'munk' already exists\n",
          kTablesLeft, "10\n"},
@@ -151,3 +145,71 @@ TEST_P(BadStateTest, ReportsTheServersTextAndLeavesTheStateNamed) {
 
 INSTANTIATE_TEST_SUITE_P(States, BadStateTest, ::testing::ValuesIn(badStates()),
                          [](const auto& info) { return info.param.name; });
+
+namespace {
+
+// Servers the program once stopped at, as Debian and stricter setups have
+// them: the run completes on each and leaves the same database as on a
+// permissive server, and the server's own settings as they were.
+struct StockState {
+    std::string name;
+    std::string setUp;
+    std::string tearDown;
+    friend void PrintTo(const StockState& state, std::ostream* out) { *out << state.name; }
+};
+
+class StockStateTest : public ::testing::TestWithParam<StockState> {
+protected:
+    static void SetUpTestSuite() {
+        statesServer().start();
+        query("DROP DATABASE IF EXISTS parceldb; DROP USER IF EXISTS parceldb@localhost");
+        parceldb::testing::commandOutput("MYSQL_UNIX_PORT=" + shellQuoted(statesServer().socketPath()) + " " +
+                                         shellQuoted(PARCELDB_CREATION_PROBE));
+        permissiveDump_ = statesServer().dumpParceldb();
+    }
+    static void TearDownTestSuite() { statesServer().stop(); }
+    static std::string permissiveDump_;
+};
+
+std::string StockStateTest::permissiveDump_;
+
+std::string completeRunOutput() {
+    std::string lines;
+    for (const std::string& event : kCompleteRunEvents) lines += event + "\n";
+    return lines;
+}
+
+}  // namespace
+
+TEST_P(StockStateTest, TheRunCompletesWithTheSameDatabaseAndTheServersSettingsStay) {
+    const StockState& state = GetParam();
+    query("DROP DATABASE IF EXISTS parceldb; DROP USER IF EXISTS parceldb@localhost; " + state.setUp);
+    const std::string settings = "SELECT @@GLOBAL.sql_mode, @@GLOBAL.lock_wait_timeout";
+    const std::string before = statesServer().query(settings);
+    std::string output;
+    const int status = parceldb::testing::commandStatus(
+        "MYSQL_UNIX_PORT=" + shellQuoted(statesServer().socketPath()) + " timeout 60 " +
+            shellQuoted(PARCELDB_CREATION_PROBE),
+        output);
+    const std::string after = statesServer().query(settings);
+    const std::string dump = statesServer().dumpParceldb();
+    query(state.tearDown);
+
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(output, completeRunOutput());
+    EXPECT_EQ(dump, permissiveDump_);
+    EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, StockStateTest,
+    ::testing::Values(
+        StockState{"NoTestDatabase", "DROP DATABASE IF EXISTS test", "CREATE DATABASE IF NOT EXISTS test"},
+        StockState{"MariaDbDefaultMode",
+                   "SET GLOBAL sql_mode='STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,"
+                   "NO_ENGINE_SUBSTITUTION'",
+                   "SET GLOBAL sql_mode=''"},
+        StockState{"StrictNoZeroDate", "SET GLOBAL sql_mode='STRICT_ALL_TABLES,NO_ZERO_DATE'", "SET GLOBAL sql_mode=''"},
+        StockState{"AnsiQuotes", "SET GLOBAL sql_mode='ANSI_QUOTES'", "SET GLOBAL sql_mode=''"},
+        StockState{"AccountAlreadyThere", "CREATE USER parceldb@localhost", "DO 0"}),
+    [](const auto& info) { return info.param.name; });
