@@ -48,9 +48,14 @@ void PrivateServer::stop() { script("stop"); }
 void PrivateServer::kill() { script("kill"); }
 std::string PrivateServer::socketPath() const { return directory_ + "/mysqld.sock"; }
 
+std::string PrivateServer::clientCommand() const {
+    return "mariadb --no-defaults --user=root --socket=" + shellQuoted(socketPath());
+}
+
+int PrivateServer::processId() const { return std::stoi(commandOutput("cat " + shellQuoted(directory_ + "/mysqld.pid"))); }
+
 std::string PrivateServer::query(const std::string& sql) const {
-    return commandOutput("mariadb --no-defaults --user=root --socket=" + shellQuoted(socketPath()) +
-                         " --batch --raw --skip-column-names -e " + shellQuoted(sql));
+    return commandOutput(clientCommand() + " --batch --raw --skip-column-names -e " + shellQuoted(sql));
 }
 
 std::string PrivateServer::dumpParceldb() const {

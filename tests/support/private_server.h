@@ -17,6 +17,10 @@ public:
     void kill();
     std::string socketPath() const;
 
+    // The mariadb command-line client, logged in with every right, ready for more options.
+    std::string clientCommand() const;
+    // The server process's id, from its pid file.
+    int processId() const;
     // Runs SQL through the mariadb command-line client as root and returns
     // its batch output (tab-separated rows, no column names). Throws on failure.
     std::string query(const std::string& sql) const;

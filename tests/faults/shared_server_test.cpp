@@ -1,0 +1,212 @@
+// The creation run on a server that others use too: a second run at the same
+// time, a table another session holds, a lock name taken by a plain client, a
+// server that stops answering. Every case ends in the run completing or in a
+// report, never in a hang or a broken database.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "connection/connection.h"
+#include "connection/database_error.h"
+#include "connection/query.h"
+#include "creation/creation_run.h"
+#include "creation/session.h"
+#include "recording_progress.h"
+#include "support/private_server.h"
+
+using parceldb::testing::commandOutput;
+using parceldb::testing::PrivateServer;
+using parceldb::testing::shellQuoted;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+PrivateServer& sharedServer() {
+    static PrivateServer server(std::getenv("PARCELDB_SHARED_SERVER_DIR"));
+    return server;
+}
+
+std::string probeCommand() {
+    return "MYSQL_UNIX_PORT=" + shellQuoted(sharedServer().socketPath()) + " " + shellQuoted(PARCELDB_CREATION_PROBE);
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string lines(const std::vector<std::string>& events) {
+    std::string text;
+    for (const std::string& event : events) text += event + "\n";
+    return text;
+}
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// True once the other session has run its statements and sits in its sleep.
+const std::string kOtherSessionWaiting =
+    "SELECT COUNT(*) > 0 FROM information_schema.processlist WHERE info = 'SELECT SLEEP(300)'";
+
+// Another program's session, held open in the background until destroyed.
+class OtherSession {
+public:
+    // `sql` runs first; the session then stays open, `ready` tells when `sql` has taken effect.
+    OtherSession(const std::string& sql, const std::string& ready) {
+        pid_ = std::stoi(commandOutput(sharedServer().clientCommand() + " -e " +
+                                       shellQuoted(sql + "; SELECT SLEEP(300)") +
+                                       " >/dev/null 2>&1 </dev/null & echo $!"));
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        while (sharedServer().query(ready) != "1\n") {
+            if (Clock::now() > deadline) throw std::runtime_error("the other session never got: " + sql);
+        }
+    }
+    // Ends the session on the server too, with whatever it holds: a killed
+    // client alone leaves its session sleeping there for a while.
+    ~OtherSession() {
+        kill(pid_, SIGTERM);
+        const std::string ids = sharedServer().query(
+            "SELECT GROUP_CONCAT(id) FROM information_schema.processlist WHERE info = 'SELECT SLEEP(300)'");
+        std::stringstream list(ids);
+        for (std::string id; std::getline(list, id, ',');) {
+            if (id != "NULL\n") sharedServer().query("KILL " + id);
+        }
+    }
+    OtherSession(const OtherSession&) = delete;
+    OtherSession& operator=(const OtherSession&) = delete;
+
+private:
+    int pid_;
+};
+
+class SharedServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sharedServer().start();
+        sharedServer().query("DROP DATABASE IF EXISTS parceldb; DROP USER IF EXISTS parceldb@localhost");
+        commandOutput(probeCommand());
+        cleanDump_ = sharedServer().dumpParceldb();
+    }
+    static void TearDownTestSuite() { sharedServer().stop(); }
+    static std::string cleanDump_;
+};
+
+std::string SharedServerTest::cleanDump_;
+
+}  // namespace
+
+TEST_F(SharedServerTest, TwoRunsStartedTogetherTakeTurnsAndLeaveAWholeDatabase) {
+    const std::string completed = lines(kCompleteRunEvents) + "status 0\n";
+    const std::string busy = lines({"notice " + std::string(parceldb::kWaitingForOtherRun), "notice ",
+                                    "error 0 " + std::string(parceldb::kOtherRunInProgress)}) +
+                             "status 1\n";
+    const std::string out = std::string(std::getenv("PARCELDB_SHARED_SERVER_DIR")) + "/pair";
+    int bothCompleted = 0, waitedBehindTheOther = 0;
+    for (int pair = 0; pair < 50; ++pair) {
+        commandOutput("for side in a b; do (" + probeCommand() + " > " + out + ".$side; echo status $? >> " + out +
+                      ".$side) & done; wait");
+        std::string first = fileText(out + ".a"), second = fileText(out + ".b");
+        for (std::string* side : {&first, &second}) {
+            // A run that found the other one going waited for it; nothing else differs.
+            const std::string waited = lines({"notice " + std::string(parceldb::kWaitingForOtherRun), "notice "});
+            if (side->rfind(waited, 0) == 0 && *side != busy) {
+                side->erase(0, waited.size());
+                ++waitedBehindTheOther;
+            }
+        }
+        const bool oneBusy = (first == busy && second == completed) || (first == completed && second == busy);
+        EXPECT_TRUE((first == completed && second == completed) || oneBusy)
+            << "pair " << pair << ":\n" << first << "--\n" << second;
+        bothCompleted += first == completed && second == completed;
+        ASSERT_EQ(sharedServer().dumpParceldb(), cleanDump_) << "pair " << pair;
+    }
+    std::cout << bothCompleted << " of 50 pairs both completed; " << waitedBehindTheOther
+              << " runs waited behind the other\n";
+}
+
+TEST_F(SharedServerTest, ALockNameTakenByAnotherClientEndsInTheBusyMessageAfterTheBoundedWait) {
+    OtherSession holder("SELECT GET_LOCK('parceldb-create', 0)", "SELECT IS_USED_LOCK('parceldb-create') IS NOT NULL");
+    const std::string before = sharedServer().dumpParceldb();
+    const auto start = Clock::now();
+    std::string output;
+    const int status = parceldb::testing::commandStatus(probeCommand(), output);
+    const double waited = secondsSince(start);
+
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(output, lines({"notice " + std::string(parceldb::kWaitingForOtherRun), "notice ",
+                             "error 0 " + std::string(parceldb::kOtherRunInProgress)}));
+    EXPECT_GE(waited, parceldb::kRunLockWaitSeconds - 1);
+    EXPECT_EQ(sharedServer().dumpParceldb(), before) << "nothing of the run was sent";
+    std::cout << "held lock name to the busy message: " << waited << " s\n";
+}
+
+TEST_F(SharedServerTest, ATableAnotherSessionHoldsEndsInTheLockMessageAndTheOtherTablesKeepTheirRows) {
+    sharedServer().query("INSERT INTO parceldb.varos (vKod) VALUES ('40001'); INSERT INTO parceldb.munk (xaKod) VALUES ('1')");
+    const std::string untouched = "SELECT (SELECT COUNT(*) FROM parceldb.varos), (SELECT COUNT(*) FROM parceldb.munk),"
+                                  " (SELECT COUNT(*) FROM parceldb.fekves)";
+    std::string output;
+    int status = 0;
+    double waited = 0;
+    {
+        OtherSession holder("LOCK TABLES parceldb.tabla READ", kOtherSessionWaiting);
+        const auto start = Clock::now();
+        status = parceldb::testing::commandStatus(probeCommand(), output);
+        waited = secondsSince(start);
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(output, "error 1205 A(z) „tabla” táblát egy másik program zárolja. Zárja be azt a programot, majd "
+                      "kattintson ismét a „Létrehoz” gombra.\nSQL Error: Lock wait timeout exceeded; try restarting "
+                      "transaction\n");
+    EXPECT_GE(waited, parceldb::kTableLockWaitSeconds - 1);
+    EXPECT_EQ(sharedServer().query(untouched), "2\t1\t1\n") << "the tables not yet dropped keep their rows";
+    std::cout << "held table to the lock message: " << waited << " s\n";
+
+    EXPECT_EQ(parceldb::testing::commandStatus(probeCommand(), output), 0) << output;
+    EXPECT_EQ(sharedServer().dumpParceldb(), cleanDump_);
+}
+
+TEST_F(SharedServerTest, AServerThatStopsAnsweringEndsInAReportAndOneRunRebuildsOnceItGoesOn) {
+    const int server = sharedServer().processId();
+    // Stops the server just before the first table is created, half-way through the run.
+    struct StoppingExecutor : parceldb::ForwardingExecutor {
+        using ForwardingExecutor::ForwardingExecutor;
+        int server = 0, sent = 0;
+        void execute(parceldb::Statement lines) override {
+            if (++sent == 20) kill(server, SIGSTOP);
+            inner_.execute(lines);
+        }
+    };
+    parceldb::Connection connection;
+    parceldb::Query query(connection);
+    StoppingExecutor stopping(query);
+    stopping.server = server;
+    RecordingProgress progress;
+    const auto start = Clock::now();
+    std::string error;
+    try {
+        parceldb::runCreation(stopping, progress);
+    } catch (const parceldb::DatabaseError& e) {
+        error = e.what();
+    }
+    const double waited = secondsSince(start);
+    kill(server, SIGCONT);
+
+    EXPECT_EQ(error, "SQL Error: Lost connection to server during query");
+    EXPECT_FALSE(connection.isOpen());
+    EXPECT_LT(waited, 3.0 * parceldb::kConnectionSettings.readTimeout) << "bounded by the read timeout";
+    std::cout << "stopped server to the report: " << waited << " s (read bound "
+              << parceldb::kConnectionSettings.readTimeout << " s)\n";
+
+    RecordingProgress next;
+    parceldb::runCreation(query, next);
+    EXPECT_EQ(next.events, kCompleteRunEvents);
+    EXPECT_EQ(sharedServer().dumpParceldb(), cleanDump_);
+}
