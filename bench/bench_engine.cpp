@@ -3,7 +3,7 @@
 //   bench_engine --once              one run: open the connection, run, close
 //   bench_engine --runs N            N such runs in this process; prints each
 //                                    run's wall time in milliseconds, then the median
-//   bench_engine --client-script F   writes the 36 statements to F for
+//   bench_engine --client-script F   writes the 41 statements of a run to F for
 //                                    `mariadb --binary-mode --comments`
 //   bench_engine --statements-hex [--as-client-sends]
 //                                    prints each statement's bytes in hex, one a
@@ -33,7 +33,6 @@
 #include "connection/connection.h"
 #include "connection/query.h"
 #include "creation/creation_run.h"
-#include "creation/creation_sequence.h"
 
 namespace {
 
@@ -59,10 +58,13 @@ void creationRun() {
     parceldb::runCreation(query, progress);
 }
 
+// Everything a run sends when no other run holds it up: the session's
+// settings, the lock, the account, the 36 statements and the release.
 std::vector<std::string> statementTexts() {
+    const parceldb::AccountStatements account(parceldb::AccountOptions{});
     std::vector<std::string> texts;
-    for (const parceldb::SequenceStep& step : parceldb::creationSequence())
-        texts.push_back(Query::statementText(step.statement));
+    for (parceldb::Statement statement : parceldb::uncontestedRunStatements(account))
+        texts.push_back(Query::statementText(statement));
     return texts;
 }
 

@@ -36,6 +36,15 @@ bool connectionLost(const DatabaseError& error) {
 
 }  // namespace
 
+std::vector<Statement> uncontestedRunStatements(const AccountStatements& account) {
+    std::vector<Statement> statements(std::begin(kSessionSetup), std::end(kSessionSetup));
+    statements.push_back(kTryRunLock);
+    for (Statement statement : account.preparation()) statements.push_back(statement);
+    for (const SequenceStep& step : creationSequence(account.grant())) statements.push_back(step.statement);
+    statements.push_back(kReleaseRunLock);
+    return statements;
+}
+
 void runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account) {
     const AccountStatements accountStatements(account);
     const std::vector<SequenceStep> sequence = creationSequence(accountStatements.grant());

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "connection/statement.h"
 #include "creation/account.h"
@@ -22,6 +23,9 @@ public:
     virtual void showCompletionMessage(std::string_view message) = 0;
     virtual void closeMainWindow() = 0;
 };
+
+// Every statement a run sends when no other run holds it up, in order.
+std::vector<Statement> uncontestedRunStatements(const AccountStatements& account);
 
 // One run: renews a stale connection, sets up the session, waits its turn
 // behind any other run on the server, makes the account, then sends the
