@@ -6,6 +6,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -51,6 +52,9 @@ std::string lines(const std::vector<std::string>& events) {
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// What a run reports while it waits behind another one, and when that ends.
+const std::vector<std::string> kWaitEvents{"notice " + std::string(parceldb::kWaitingForOtherRun), "notice "};
 
 // True once the other session has run its statements and sits in its sleep.
 const std::string kOtherSessionWaiting =
@@ -105,9 +109,7 @@ std::string SharedServerTest::cleanDump_;
 
 TEST_F(SharedServerTest, TwoRunsStartedTogetherTakeTurnsAndLeaveAWholeDatabase) {
     const std::string completed = lines(kCompleteRunEvents) + "status 0\n";
-    const std::string busy = lines({"notice " + std::string(parceldb::kWaitingForOtherRun), "notice ",
-                                    "error 0 " + std::string(parceldb::kOtherRunInProgress)}) +
-                             "status 1\n";
+    const std::string busy = lines(kWaitEvents) + "error 0 " + std::string(parceldb::kOtherRunInProgress) + "\nstatus 1\n";
     const std::string out = std::string(std::getenv("PARCELDB_SHARED_SERVER_DIR")) + "/pair";
     int bothCompleted = 0, waitedBehindTheOther = 0;
     for (int pair = 0; pair < 50; ++pair) {
@@ -116,7 +118,7 @@ TEST_F(SharedServerTest, TwoRunsStartedTogetherTakeTurnsAndLeaveAWholeDatabase) 
         std::string first = fileText(out + ".a"), second = fileText(out + ".b");
         for (std::string* side : {&first, &second}) {
             // A run that found the other one going waited for it; nothing else differs.
-            const std::string waited = lines({"notice " + std::string(parceldb::kWaitingForOtherRun), "notice "});
+            const std::string waited = lines(kWaitEvents);
             if (side->rfind(waited, 0) == 0 && *side != busy) {
                 side->erase(0, waited.size());
                 ++waitedBehindTheOther;
@@ -141,8 +143,7 @@ TEST_F(SharedServerTest, ALockNameTakenByAnotherClientEndsInTheBusyMessageAfterT
     const double waited = secondsSince(start);
 
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(output, lines({"notice " + std::string(parceldb::kWaitingForOtherRun), "notice ",
-                             "error 0 " + std::string(parceldb::kOtherRunInProgress)}));
+    EXPECT_EQ(output, lines(kWaitEvents) + "error 0 " + std::string(parceldb::kOtherRunInProgress) + "\n");
     EXPECT_GE(waited, parceldb::kRunLockWaitSeconds - 1);
     EXPECT_EQ(sharedServer().dumpParceldb(), before) << "nothing of the run was sent";
     std::cout << "held lock name to the busy message: " << waited << " s\n";
@@ -205,8 +206,13 @@ TEST_F(SharedServerTest, AServerThatStopsAnsweringEndsInAReportAndOneRunRebuilds
     std::cout << "stopped server to the report: " << waited << " s (read bound "
               << parceldb::kConnectionSettings.readTimeout << " s)\n";
 
+    // The server may still be ending the lost session, lock and all: the next run then waits for it briefly.
     RecordingProgress next;
     parceldb::runCreation(query, next);
-    EXPECT_EQ(next.events, kCompleteRunEvents);
+    std::vector<std::string> events = next.events;
+    if (events.size() > kWaitEvents.size() && std::equal(kWaitEvents.begin(), kWaitEvents.end(), events.begin())) {
+        events.erase(events.begin(), events.begin() + static_cast<long>(kWaitEvents.size()));
+    }
+    EXPECT_EQ(events, kCompleteRunEvents);
     EXPECT_EQ(sharedServer().dumpParceldb(), cleanDump_);
 }
