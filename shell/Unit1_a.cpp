@@ -23,7 +23,8 @@ constexpr QSize kClientSize{451, 325};
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions account, QWidget* parent)
+    : QWidget(parent), ZC0(parceldb::defaultClientLibraryNames(), std::move(connection)), account_(std::move(account)) {
     Form1 = this;
     setupUi(this);
     setFont(parceldb::designFont(11));
@@ -64,7 +65,7 @@ void TForm1::FormCreate() {
     }
 }
 
-void TForm1::Button1Click() { parceldb::runCreation(ZQ0, *this); }
+void TForm1::Button1Click() { parceldb::runCreation(ZQ0, *this, account_); }
 
 void TForm1::setProgressCaption(std::size_t step, std::string_view caption) {
     QLabel* label = progressLines_.at(step - 1);

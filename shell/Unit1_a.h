@@ -21,8 +21,10 @@ class TForm1 : public QWidget, public parceldb::CreationProgress, private Ui::TF
     Q_OBJECT
 
 public:
-    // Runs the start-up check (FormCreate) before returning.
-    explicit TForm1(QWidget* parent = nullptr);
+    // Runs the start-up check (FormCreate) before returning. The connection
+    // and the account are the ones the program was started with.
+    explicit TForm1(parceldb::ConnectionOptions connection = {}, parceldb::AccountOptions account = {},
+                    QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The creation run's view of the window.
@@ -37,6 +39,7 @@ private:
 
     parceldb::Connection ZC0;
     parceldb::Query ZQ0{ZC0};
+    parceldb::AccountOptions account_;
     // Progress line of table step k (1..11) is progressLines_[k - 1].
     std::array<QLabel*, 11> progressLines_{};
 };

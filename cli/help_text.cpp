@@ -1,0 +1,78 @@
+#include "cli/help_text.h"
+
+#include <string_view>
+
+#include "cli/option_table.h"
+
+namespace parceldb::cli {
+namespace {
+
+constexpr std::size_t kDescriptionColumn = 32;
+constexpr std::size_t kLineWidth = 79;
+
+std::size_t characters(std::string_view utf8) {
+    std::size_t count = 0;
+    for (char c : utf8) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+std::string optionColumn(const OptionSpec& spec) {
+    std::string column = spec.shortName.empty() ? "      " : "  -" + std::string(spec.shortName) + ", ";
+    column += "--" + std::string(spec.longName);
+    if (spec.value == OptionValue::Required) column += "=" + std::string(spec.valueName);
+    if (spec.value == OptionValue::Optional) column += "[=" + std::string(spec.valueName) + "]";
+    return column;
+}
+
+// The description in words, wrapped beside the option column.
+std::string described(std::string column, std::string_view description) {
+    std::size_t width = characters(column);
+    if (width + 2 > kDescriptionColumn) {
+        column += '\n';
+        width = 0;
+    }
+    column.append(kDescriptionColumn - width, ' ');
+    width = kDescriptionColumn;
+    while (!description.empty()) {
+        const std::size_t space = description.find(' ');
+        const std::string_view word = description.substr(0, space);
+        if (width > kDescriptionColumn && width + 1 + characters(word) > kLineWidth) {
+            column += '\n' + std::string(kDescriptionColumn, ' ');
+            width = kDescriptionColumn;
+        } else if (width > kDescriptionColumn) {
+            column += ' ';
+            ++width;
+        }
+        column += word;
+        width += characters(word);
+        description.remove_prefix(space == std::string_view::npos ? description.size() : space + 1);
+    }
+    return column + '\n';
+}
+
+}  // namespace
+
+std::string versionText() { return "parceldb-create " PARCELDB_VERSION "\n"; }
+
+std::string usageHint() { return "Részletek: parceldb-create --help"; }
+
+std::string helpText() {
+    std::string text = "parceldb-create " PARCELDB_VERSION
+                       ": a „parceldb” adatbázis létrehozása egy MariaDB vagy MySQL kiszolgálón.\n\n"
+                       "Használat: parceldb-create [KAPCSOLÓ]...\n\n"
+                       "Kapcsolók nélkül ablakot nyit; a --batch ablak nélkül végzi el ugyanazt.\n"
+                       "A létrehozás a „parceldb” adatbázis tizenegy tábláját az adataikkal együtt törli,\n"
+                       "majd újra létrehozza őket.\n\n"
+                       "Kapcsolók:\n";
+    for (const OptionSpec& spec : kOptions) text += described(optionColumn(spec), spec.description);
+    text += "\nBeállításfájlok, ebben a sorrendben: /etc/my.cnf, /etc/mysql/my.cnf, ~/.my.cnf;\n"
+            "csoportjaik: [client], [client-server], [client-mariadb] és [parceldb-create].\n"
+            "Elsőbbség: a parancssor, majd a MYSQL_UNIX_PORT (a foglalatra), végül a\n"
+            "beállításfájlok.\n\n"
+            "Kilépési kód: 0 kész; 1 a kapcsolódás vagy a létrehozás nem sikerült, vagy elmaradt;\n"
+            "2 hibás használat.\n\n"
+            "Részletek: man parceldb-create\n";
+    return text;
+}
+
+}  // namespace parceldb::cli

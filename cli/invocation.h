@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "connection/option_files.h"
+#include "connection/option_precedence.h"
+#include "creation/account.h"
+
+namespace parceldb::cli {
+
+enum class Mode { Window, Batch, PrintSql, Help, Version, UsageError };
+
+// What the command line, the environment and the option files ask of this run.
+struct Invocation {
+    Mode mode = Mode::Window;
+    std::string usageError;  // one line, for Mode::UsageError
+    ResolvedConnection connection;
+    AccountOptions account;
+    bool askForAccountPassword = false;  // account.password is still to be filled in
+    bool force = false;
+    std::vector<std::string> warnings;  // option files left out
+};
+
+// The option-file groups read, besides the ones every client reads.
+inline constexpr std::string_view kProgramGroup = "parceldb-create";
+
+// Parses the command line once (hiding passwords in argv) and reads the
+// option files unless the run is only to show the help or the version.
+Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& environment = processEnvironment);
+
+}  // namespace parceldb::cli

@@ -1,0 +1,21 @@
+#include "shell/password_dialog.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+
+#include "shell/application.h"
+
+namespace parceldb {
+
+std::optional<std::string> askPassword(const QString& label) {
+    QInputDialog dialog;
+    dialog.setWindowTitle(Application::current().title());
+    dialog.setLabelText(label);
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Mégse"));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue().toStdString();
+}
+
+}  // namespace parceldb
