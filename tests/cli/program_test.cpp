@@ -1,0 +1,387 @@
+// The real program from its command line, against a private server set up
+// as Debian's package sets up its own: the server's default sql_mode, no
+// database `test`, utf8mb4 as its character set, and TCP on a loopback port
+// besides its socket.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "program_run.h"
+#include "support/expected_progress.h"
+#include "support/private_server.h"
+
+namespace fs = std::filesystem;
+using parceldb::testing::commandOutput;
+using parceldb::testing::PrivateServer;
+using parceldb::testing::ProgramResult;
+using parceldb::testing::runProgram;
+using parceldb::testing::shellQuoted;
+using parceldb::testing::TerminalSession;
+using parceldb::testing::Variables;
+
+namespace {
+
+constexpr const char* kMariaDbDefaultMode =
+    "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION";
+const std::string kNoServerSocket = "/nonexistent/parceldb/mysqld.sock";
+// An administrator who logs in over TCP with a password.
+const std::string kAdmin = "admin";
+const std::string kAdminPassword = "S3cret!x";
+
+struct Server {
+    PrivateServer server{PARCELDB_CLI_SERVER_DIR};
+    int port = 0;
+    fs::path home;  // an empty home directory: no ~/.my.cnf of the machine's
+    std::string permissiveDump;
+    std::string permissiveGrants;
+};
+
+Server* server = nullptr;
+
+std::string programOutputLines() {
+    std::string lines;
+    for (const std::string& caption : parceldb::testing::kExpectedCaptions) lines += caption + "\n";
+    return lines + parceldb::testing::kExpectedCompletionMessage + "\n";
+}
+
+std::string query(const std::string& sql) { return server->server.query(sql); }
+
+Variables localServer() {
+    return {{"MYSQL_UNIX_PORT", server->server.socketPath()}, {"HOME", server->home.string()}};
+}
+Variables noLocalServer() { return {{"MYSQL_UNIX_PORT", kNoServerSocket}, {"HOME", server->home.string()}}; }
+
+std::vector<std::string> overTcp(std::vector<std::string> more = {}) {
+    std::vector<std::string> arguments{"-h", "127.0.0.1", "-P", std::to_string(server->port), "-u", kAdmin,
+                                       "-p" + kAdminPassword};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+ProgramResult run(const std::vector<std::string>& arguments, const Variables& variables = localServer(),
+                  const std::string& input = "") {
+    return runProgram(PARCELDB_PROGRAM, arguments, variables, input);
+}
+
+// The accounts of the server, one "user@host" a line.
+std::string accounts() { return query("SELECT CONCAT(user, '@', host) FROM mysql.user ORDER BY user, host"); }
+
+bool logsIn(const std::string& user, const std::string& password) {
+    std::string output;
+    return parceldb::testing::commandStatus(
+               "mariadb --no-defaults --socket=" + shellQuoted(server->server.socketPath()) + " -u " + user +
+                   " --password=" + shellQuoted(password) + " -e 'SELECT 1' 2>/dev/null",
+               output) == 0;
+}
+
+class ServerEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        server = new Server;
+        server->port = parceldb::testing::freeLoopbackPort();
+        server->server.start(std::string("--skip-networking=0 --bind-address=127.0.0.1 --port=") +
+                             std::to_string(server->port) + " --sql-mode=" + kMariaDbDefaultMode +
+                             " --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci");
+        server->home = fs::path(PARCELDB_CLI_SERVER_DIR) / "home";
+        fs::create_directories(server->home);
+        query("DROP DATABASE IF EXISTS test; CREATE USER IF NOT EXISTS " + kAdmin + "@'127.0.0.1' IDENTIFIED BY '" +
+              kAdminPassword + "'; GRANT ALL ON *.* TO " + kAdmin + "@'127.0.0.1' WITH GRANT OPTION");
+
+        // The database a run makes on a permissive server, to compare with.
+        query("SET GLOBAL sql_mode=''; DROP DATABASE IF EXISTS parceldb; DROP USER IF EXISTS parceldb@localhost");
+        const ProgramResult permissive = run({"--batch"});
+        if (permissive.status != 0) throw std::runtime_error("permissive run failed: " + permissive.err);
+        server->permissiveDump = server->server.dumpParceldb();
+        server->permissiveGrants = query("SHOW GRANTS FOR parceldb@localhost");
+        query(std::string("SET GLOBAL sql_mode='") + kMariaDbDefaultMode + "'");
+    }
+    void TearDown() override {
+        server->server.stop();
+        delete server;
+        server = nullptr;
+    }
+};
+
+const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        query(std::string("SET GLOBAL sql_mode='") + kMariaDbDefaultMode +
+              "'; DROP DATABASE IF EXISTS parceldb; DROP USER IF EXISTS parceldb@localhost, "
+              "parceldb@'192.168.1.%'");
+    }
+    void TearDown() override { query(std::string("SET GLOBAL sql_mode='") + kMariaDbDefaultMode + "'"); }
+
+    // A database whose tables hold more than their seed rows.
+    void createUserData() {
+        ASSERT_EQ(run({"--batch"}).status, 0);
+        query("INSERT INTO parceldb.varos (vKod, vHelyseg) VALUES ('40001', 'Felhasználói sor')");
+    }
+    std::string userRows() { return query("SELECT COUNT(*) FROM parceldb.varos WHERE vKod = '40001'"); }
+};
+
+// ---- Server configurations ---------------------------------------------------
+
+class ServerModeTest : public ProgramTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ServerModeTest, TheBatchRunCompletesWithThePermissiveServersDatabase) {
+    query("SET GLOBAL sql_mode='" + GetParam() + "'");
+    const std::string globalMode = query("SELECT @@GLOBAL.sql_mode");
+    ASSERT_EQ(query("SHOW DATABASES LIKE 'test'"), "") << "Debian's server has no database test";
+
+    const ProgramResult result = run({"--batch"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, programOutputLines()) << "each table's line in order, then the completion message";
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(server->server.dumpParceldb(), server->permissiveDump);
+    EXPECT_EQ(query("SET SESSION sql_mode=''; SHOW GRANTS FOR parceldb@localhost"), server->permissiveGrants);
+    EXPECT_EQ(query("SELECT @@GLOBAL.sql_mode"), globalMode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ServerModeTest, ::testing::Values(kMariaDbDefaultMode, "TRADITIONAL", "ANSI"),
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "DebianDefault" : info.param == "ANSI" ? "Ansi"
+                                                                                                          : "Traditional");
+                         });
+
+// ---- The command line against the server ------------------------------------
+
+TEST_F(ProgramTest, EachWayOfReachingTheServer) {
+    const fs::path optionFile = server->home / ".my.cnf";
+    const struct {
+        std::string name;
+        std::vector<std::string> arguments;
+        Variables variables;
+        std::string myCnf;  // written as ~/.my.cnf when not empty
+        int status;
+        std::string error;  // in standard error
+    } cases[] = {
+        {"TCP, user and password", overTcp({"--batch"}), noLocalServer(), "", 0, ""},
+        {"TCP, wrong password",
+         {"-h", "127.0.0.1", "-P", std::to_string(server->port), "-u", kAdmin, "--password=wrong", "--batch"},
+         noLocalServer(), "", 1, "SQL Error: Access denied for user 'admin'@"},
+        {"socket by -S", {"-S", server->server.socketPath(), "--batch"}, noLocalServer(), "", 0, ""},
+        {"socket by MYSQL_UNIX_PORT", {"--batch"}, localServer(), "", 0, ""},
+        {"no server",
+         {"--batch"},
+         noLocalServer(),
+         "",
+         1,
+         "parceldb-create: SQL Error: Can't connect to local server through socket '" + kNoServerSocket + "' (2)\n"},
+        {"~/.my.cnf with user, password and utf8mb4",
+         {"--batch"},
+         noLocalServer(),
+         "[client]\nuser=" + kAdmin + "\npassword=" + kAdminPassword +
+             "\ndefault-character-set=utf8mb4\n[client-server]\nhost=127.0.0.1\n[parceldb-create]\nport=" +
+             std::to_string(server->port) + "\n",
+         0,
+         ""},
+        {"--no-defaults ignores ~/.my.cnf",
+         {"--no-defaults", "--batch"},
+         noLocalServer(),
+         "[client]\nuser=" + kAdmin + "\npassword=" + kAdminPassword + "\nhost=127.0.0.1\nport=" +
+             std::to_string(server->port) + "\n",
+         1,
+         "Can't connect to local server through socket '" + kNoServerSocket + "'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        query("DROP DATABASE IF EXISTS parceldb");
+        fs::remove(optionFile);
+        if (!c.myCnf.empty()) std::ofstream(optionFile) << c.myCnf;
+        const ProgramResult result = run(c.arguments, c.variables);
+        fs::remove(optionFile);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        if (c.status == 0) {
+            EXPECT_EQ(result.out, programOutputLines());
+            EXPECT_EQ(server->server.dumpParceldb(), server->permissiveDump) << "seed rows stored exactly";
+        } else {
+            EXPECT_EQ(result.out, "");
+            EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
+            EXPECT_EQ(query("SHOW DATABASES LIKE 'parceldb'"), "");
+        }
+    }
+}
+
+TEST_F(ProgramTest, APasswordAskedForOnTheTerminalIsNeitherEchoedNorShown) {
+    TerminalSession session(PARCELDB_PROGRAM,
+                            {"-h", "127.0.0.1", "-P", std::to_string(server->port), "-u", kAdmin, "-p", "--batch"},
+                            noLocalServer());
+    session.waitFor("Jelszó: ");
+    session.type(kAdminPassword + "\n");
+    EXPECT_EQ(session.finish(), 0) << session.screen();
+    EXPECT_EQ(session.screen().find(kAdminPassword), std::string::npos) << session.screen();
+    EXPECT_NE(session.screen().find("A létrehozás befejeződött."), std::string::npos);
+
+    // Without a terminal it is one line of standard input.
+    const ProgramResult piped =
+        run({"-h", "127.0.0.1", "-P", std::to_string(server->port), "-u", kAdmin, "-p", "--batch", "--force"},
+            noLocalServer(), kAdminPassword + "\n");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+}
+
+TEST_F(ProgramTest, HelpVersionAndScriptNeedNoDisplayNorServer) {
+    Variables noDisplay = noLocalServer();
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) noDisplay[variable] = std::nullopt;
+    const ProgramResult version = run({"--version"}, noDisplay);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "parceldb-create 2.7\n");
+    const ProgramResult help = run({"--help"}, noDisplay);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("parceldb-create 2.7: ", 0), 0u);
+    EXPECT_NE(help.out.find("--account-password[=JELSZÓ]"), std::string::npos);
+    const ProgramResult script = run({"--print-sql"}, noDisplay);
+    EXPECT_EQ(script.status, 0);
+    EXPECT_NE(script.out.find("GRANT ALL ON `parceldb`.* TO `parceldb`@`localhost`;"), std::string::npos);
+    EXPECT_EQ(run({"--batch"}, noDisplay).status, 1) << "a connection failure, not a display one";
+}
+
+TEST_F(ProgramTest, BadUsageExitsWithTwoAReasonAndTheHint) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string reason;
+    } cases[] = {
+        {{"--batch", "--bogus"}, "ismeretlen kapcsoló: --bogus"},
+        {{"--batch", "-u"}, "hiányzik a(z) -u kapcsoló értéke"},
+        {{"--batch", "-P", "abc"}, "érvénytelen portszám: abc"},
+        {{"-P", "abc"}, "érvénytelen portszám: abc"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = run(c.arguments);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "parceldb-create: " + c.reason + "\nRészletek: parceldb-create --help\n");
+    }
+    EXPECT_EQ(query("SHOW DATABASES LIKE 'parceldb'"), "");
+}
+
+// ---- The application's account -------------------------------------------------
+
+TEST_F(ProgramTest, AHostileAccountHostCreatesAndGrantsNothing) {
+    const std::string before = accounts();
+    for (const std::string host : {"a'b", "a`b", "a\\b", "ö.example", "x\"y", "%'; DROP USER root@localhost; --",
+                                   "x`@`%` IDENTIFIED BY 'p", "localhost\n"}) {
+        const ProgramResult result = run({"--batch", "--account-host=" + host});
+        EXPECT_EQ(result.status, 2) << host;
+        EXPECT_NE(result.err.find("az --account-host értéke nem gépnév, cím vagy gépnévminta"), std::string::npos);
+    }
+    EXPECT_EQ(accounts(), before);
+    EXPECT_EQ(query("SHOW DATABASES LIKE 'parceldb'"), "");
+}
+
+TEST_F(ProgramTest, AnAccountHostPatternMakesThatAccountOnly) {
+    const std::string before = accounts();
+    const ProgramResult result = run({"--batch", "--account-host=192.168.1.%"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::string expected = before;
+    expected.insert(expected.find("root@"), "parceldb@192.168.1.%\n");
+    EXPECT_EQ(accounts(), expected);
+    EXPECT_EQ(query("SET SESSION sql_mode=''; SHOW GRANTS FOR parceldb@'192.168.1.%'"),
+              "GRANT USAGE ON *.* TO `parceldb`@`192.168.1.%`\n"
+              "GRANT ALL PRIVILEGES ON `parceldb`.* TO `parceldb`@`192.168.1.%`\n");
+}
+
+TEST_F(ProgramTest, TheAccountPasswordIsSetOnlyWhenGivenAndNeverShown) {
+    ASSERT_EQ(run({"--batch", "--account-password=Geheim1"}).status, 0);
+    EXPECT_TRUE(logsIn("parceldb", "Geheim1"));
+    EXPECT_FALSE(logsIn("parceldb", ""));
+
+    ASSERT_EQ(run({"--batch", "--force"}).status, 0);
+    EXPECT_TRUE(logsIn("parceldb", "Geheim1")) << "a run without it leaves the password alone";
+
+    // While the program waits for its question, its arguments show no password.
+    TerminalSession session(PARCELDB_PROGRAM, overTcp({"--batch", "--account-password=Neu22"}), noLocalServer());
+    session.waitFor("[i/N] ");
+    std::ifstream listing("/proc/" + std::to_string(session.pid()) + "/cmdline", std::ios::binary);
+    const std::string arguments((std::istreambuf_iterator<char>(listing)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(arguments.find("Neu22"), std::string::npos);
+    EXPECT_EQ(arguments.find(kAdminPassword), std::string::npos);
+    EXPECT_NE(arguments.find(std::string("--account-password=x\0", 21)), std::string::npos);
+    session.type("i\n");
+    EXPECT_EQ(session.finish(), 0) << session.screen();
+    EXPECT_TRUE(logsIn("parceldb", "Neu22"));
+    EXPECT_FALSE(logsIn("parceldb", "Geheim1"));
+
+    // Asked for on the terminal.
+    TerminalSession asking(PARCELDB_PROGRAM, {"--batch", "--force", "--account-password"}, localServer());
+    asking.waitFor("A „parceldb” fiók új jelszava: ");
+    asking.type("Harmadik3\n");
+    EXPECT_EQ(asking.finish(), 0) << asking.screen();
+    EXPECT_EQ(asking.screen().find("Harmadik3"), std::string::npos);
+    EXPECT_TRUE(logsIn("parceldb", "Harmadik3"));
+}
+
+// ---- Destroying data asks first --------------------------------------------------
+
+const std::string kTablesWithData =
+    "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: alresz, berlo, muvag, tforma, varos, tulaj, tabla, "
+    "haszn, kifiz, fekves. A létrehozás törli ezeket a táblákat az adataikkal együtt; törlés után az adatokat "
+    "nem lehet visszaállítani.";
+
+TEST_F(ProgramTest, WithoutATerminalExistingDataIsKeptUnlessForced) {
+    createUserData();
+    const ProgramResult refused = run({"--batch"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(refused.err, "parceldb-create: " + kTablesWithData +
+                               " Terminál nélkül ehhez a --force kapcsoló kell; a létrehozás elmaradt.\n");
+    EXPECT_EQ(userRows(), "1\n");
+
+    for (const char* force : {"-f", "--force"}) {
+        const ProgramResult forced = run({"--batch", force});
+        EXPECT_EQ(forced.status, 0) << forced.err;
+        EXPECT_EQ(forced.out, programOutputLines());
+        EXPECT_EQ(userRows(), "0\n");
+        query("INSERT INTO parceldb.varos (vKod) VALUES ('40001')");
+    }
+}
+
+TEST_F(ProgramTest, OnATerminalTheQuestionDecides) {
+    const struct {
+        std::string answer;
+        int status;
+        std::string rowsAfter;
+    } cases[] = {{"\n", 1, "1\n"}, {"n\n", 1, "1\n"}, {"igen\n", 0, "0\n"}, {"i\n", 0, "0\n"}};
+    createUserData();
+    for (const auto& c : cases) {
+        TerminalSession session(PARCELDB_PROGRAM, {"--batch"}, localServer());
+        session.waitFor("Figyelem: " + kTablesWithData + "\r\nFolytatja? [i/N] ");
+        session.type(c.answer);
+        EXPECT_EQ(session.finish(), c.status) << session.screen();
+        EXPECT_EQ(userRows(), c.rowsAfter) << c.answer;
+        if (c.status != 0) EXPECT_NE(session.screen().find("a létrehozás elmaradt."), std::string::npos);
+        if (c.status == 0) query("INSERT INTO parceldb.varos (vKod) VALUES ('40001')");
+    }
+    // With --force there is no question.
+    TerminalSession forced(PARCELDB_PROGRAM, {"--batch", "--force"}, localServer());
+    EXPECT_EQ(forced.finish(), 0);
+    EXPECT_EQ(forced.screen().find("Folytatja?"), std::string::npos);
+}
+
+TEST_F(ProgramTest, AFailedRunKeepsItsFinishedLinesAndExitsWithOne) {
+    query("CREATE DATABASE parceldb; CREATE VIEW parceldb.tabla AS SELECT 1 AS one");
+    const ProgramResult result = run({"--batch"});
+    EXPECT_EQ(result.status, 1);
+    std::string sixLines;
+    for (std::size_t step = 0; step < 6; ++step) sixLines += parceldb::testing::kExpectedCaptions[step] + "\n";
+    EXPECT_EQ(result.out, sixLines);
+    EXPECT_EQ(result.err, "parceldb-create: SQL Error: Table 'tabla' already exists\n");
+}
+
+// ---- The script ------------------------------------------------------------------
+
+TEST_F(ProgramTest, TheScriptThroughTheClientMakesTheProgramsDatabase) {
+    for (const std::string clientOptions : {"--no-defaults", "--no-defaults --default-character-set=utf8mb4"}) {
+        SetUp();
+        const std::string globalMode = query("SELECT @@GLOBAL.sql_mode");
+        commandOutput(shellQuoted(PARCELDB_PROGRAM) + " --print-sql | mariadb " + clientOptions + " -u root --socket=" +
+                      shellQuoted(server->server.socketPath()));
+        EXPECT_EQ(server->server.dumpParceldb(), server->permissiveDump) << clientOptions;
+        EXPECT_EQ(query("SET SESSION sql_mode=''; SHOW GRANTS FOR parceldb@localhost"), server->permissiveGrants);
+        EXPECT_EQ(query("SELECT @@GLOBAL.sql_mode"), globalMode);
+    }
+}
+
+}  // namespace
