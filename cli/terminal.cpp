@@ -35,7 +35,7 @@ public:
         tcsetattr(terminal_, TCSAFLUSH, &quiet);
     }
     ~EchoOff() {
-        if (saved_) tcsetattr(terminal_, TCSAFLUSH, &settings_);
+        if (saved_) tcsetattr(terminal_, TCSADRAIN, &settings_);
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
@@ -73,10 +73,12 @@ std::optional<std::string> readSecret(std::string_view prompt) {
         writeAll(STDERR_FILENO, prompt);
         return readLine(STDIN_FILENO);
     }
-    writeAll(terminal.get(), prompt);
     std::optional<std::string> secret;
     {
+        // Quiet before the prompt shows: what is typed after it must not be
+        // echoed, nor thrown away with the typeahead.
         const EchoOff quiet(terminal.get());
+        writeAll(terminal.get(), prompt);
         secret = readLine(terminal.get());
     }
     writeAll(terminal.get(), "\n");

@@ -73,7 +73,7 @@ ProgramResult runProgram(const std::string& program, const std::vector<std::stri
     while (open > 0) {
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
-            throw std::runtime_error("the program hung");
+            throw std::runtime_error("the program hung; its output so far:\n" + result.out + result.err);
         }
         if (poll(streams, 2, 1000) <= 0) continue;
         for (int i = 0; i < 2; ++i) {
@@ -135,7 +135,9 @@ void TerminalSession::type(const std::string& text) {
 int TerminalSession::finish() {
     const auto deadline = std::chrono::steady_clock::now() + kHangDeadline;
     while (readSome(1000)) {
-        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("the program hung");
+        if (std::chrono::steady_clock::now() > deadline) {
+            throw std::runtime_error("the program hung on its terminal; the screen so far:\n" + screen_);
+        }
     }
     const int status = exitStatus(pid_);
     pid_ = -1;

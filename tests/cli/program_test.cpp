@@ -351,8 +351,11 @@ TEST_F(ProgramTest, OnATerminalTheQuestionDecides) {
         session.type(c.answer);
         EXPECT_EQ(session.finish(), c.status) << session.screen();
         EXPECT_EQ(userRows(), c.rowsAfter) << c.answer;
-        if (c.status != 0) EXPECT_NE(session.screen().find("a létrehozás elmaradt."), std::string::npos);
-        if (c.status == 0) query("INSERT INTO parceldb.varos (vKod) VALUES ('40001')");
+        if (c.status != 0) {
+            EXPECT_NE(session.screen().find("a létrehozás elmaradt."), std::string::npos);
+        } else {
+            query("INSERT INTO parceldb.varos (vKod) VALUES ('40001')");
+        }
     }
     // With --force there is no question.
     TerminalSession forced(PARCELDB_PROGRAM, {"--batch", "--force"}, localServer());
