@@ -82,6 +82,7 @@ void TForm1::showCompletionMessage(std::string_view message) {
                     QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())), QMessageBox::Ok,
                     this);
     box.setTextFormat(Qt::PlainText);
+    parceldb::makeRoomForCaption(box);
     box.exec();
 }
 

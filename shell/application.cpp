@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "shell/application_title.h"
+#include "shell/design_look.h"
 
 namespace parceldb {
 namespace {
@@ -64,6 +65,7 @@ void Application::showErrorReport(std::string_view message) {
     QMessageBox box(QMessageBox::Critical, title_, errorReportText(message), QMessageBox::Ok, activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    makeRoomForCaption(box);
     box.exec();
 }
 

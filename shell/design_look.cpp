@@ -1,7 +1,12 @@
 #include "shell/design_look.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPalette>
+#include <QSpacerItem>
 
 namespace parceldb {
 
@@ -30,6 +35,21 @@ void fitBoxToText(QLabel& label) {
     }
     if (needed.height() > box.height()) box.setHeight(needed.height());
     label.setGeometry(box);
+}
+
+int captionRoom(const QString& caption) {
+    // Title bars draw the caption in a bold face, often larger than Qt's.
+    QFont captionFont = QApplication::font("QMdiSubWindowTitleBar");
+    captionFont.setBold(true);
+    return QFontMetrics(captionFont).horizontalAdvance(caption) + kTitleBarFurniture;
+}
+
+void makeRoomForCaption(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    // The box takes the width of its layout; a spacer across the bottom widens it.
+    grid->addItem(new QSpacerItem(captionRoom(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
 }
 
 }  // namespace parceldb

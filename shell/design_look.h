@@ -2,8 +2,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QString>
 
 class QLabel;
+class QMessageBox;
 class QWidget;
 
 namespace parceldb {
@@ -22,5 +24,16 @@ void setTextColor(QLabel& label, const QColor& color);
 // the face in use; then the box grows around its centre for centred text and
 // to the right and downwards for left-aligned text, so nothing is cut off.
 void fitBoxToText(QLabel& label);
+
+// A message box is at least as wide as the window manager's title bar needs
+// to show its caption whole beside the window's icon and buttons. Qt sizes
+// the box to its text and leaves the caption too little room for that.
+void makeRoomForCaption(QMessageBox& box);
+
+// The room a message box leaves for its caption in the title bar: the caption
+// in a bold title face, plus the window's icon, its minimize, maximize and
+// close buttons and the bar's margins (about 24 pixels each in common themes).
+inline constexpr int kTitleBarFurniture = 5 * 24;
+int captionRoom(const QString& caption);
 
 }  // namespace parceldb
