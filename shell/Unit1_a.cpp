@@ -24,7 +24,12 @@ constexpr QSize kClientSize{451, 325};
 }  // namespace
 
 TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions account, QWidget* parent)
-    : QWidget(parent), ZC0(parceldb::defaultClientLibraryNames(), std::move(connection)), account_(std::move(account)) {
+    : QWidget(parent),
+      ZC0(parceldb::defaultClientLibraryNames(), std::move(connection)),
+      account_(std::move(account)),
+      worker_(*this, [](std::exception_ptr failure) {
+          parceldb::Application::runHandler([&failure] { std::rethrow_exception(failure); });
+      }) {
     Form1 = this;
     setupUi(this);
     setFont(parceldb::designFont(11));
@@ -32,7 +37,9 @@ TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions 
     resize(kClientSize);
 
     progressLines_ = {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label10, Label11, Label12};
-    for (QLabel* label : findChildren<QLabel*>()) label->adjustSize();
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label != WaitNotice) label->adjustSize();  // the notice keeps its two-line box
+    }
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desktop = screen->availableGeometry();
@@ -65,7 +72,15 @@ void TForm1::FormCreate() {
     }
 }
 
-void TForm1::Button1Click() { parceldb::runCreation(ZQ0, *this, account_); }
+void TForm1::Button1Click() {
+    if (worker_.isRunning()) return;
+    worker_.start(executorForRun(ZQ0), account_);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    worker_.stop();
+    QWidget::closeEvent(event);
+}
 
 void TForm1::setProgressCaption(std::size_t step, std::string_view caption) {
     QLabel* label = progressLines_.at(step - 1);
@@ -74,7 +89,8 @@ void TForm1::setProgressCaption(std::size_t step, std::string_view caption) {
 }
 
 void TForm1::showWaitNotice(std::string_view notice) {
-    setToolTip(QString::fromUtf8(notice.data(), static_cast<qsizetype>(notice.size())));
+    WaitNotice->setText(QString::fromUtf8(notice.data(), static_cast<qsizetype>(notice.size())));
+    WaitNotice->setVisible(!notice.empty());
 }
 
 void TForm1::showCompletionMessage(std::string_view message) {

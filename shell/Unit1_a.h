@@ -9,14 +9,16 @@
 #include "connection/connection.h"
 #include "connection/query.h"
 #include "creation/creation_run.h"
+#include "shell/creation_worker.h"
 #include "ui_Unit1_a.h"
 
 class QLabel;
 
 // The main window: heading, the "Létrehoz" button that runs the creation, the
-// warning, and the eleven progress lines. It owns the program's connection
-// (ZC0) and statement executor (ZQ0) for its whole life and shows the run's
-// progress and completion.
+// warning, the eleven progress lines and the notice of a wait behind another
+// run. It owns the program's connection (ZC0) and statement executor (ZQ0) for
+// its whole life; a run uses them on the worker's thread and shows its
+// progress and completion here, on the GUI thread.
 class TForm1 : public QWidget, public parceldb::CreationProgress, private Ui::TForm1 {
     Q_OBJECT
 
@@ -33,6 +35,14 @@ public:
     void showCompletionMessage(std::string_view message) override;
     void closeMainWindow() override;
 
+protected:
+    // Closing the window stops a run in progress before its next statement.
+    void closeEvent(QCloseEvent* event) override;
+
+    // For the tests only: the executor a run sends its statements through,
+    // given the window's own. The program uses its own unchanged.
+    virtual parceldb::StatementExecutor& executorForRun(parceldb::StatementExecutor& own) { return own; }
+
 private:
     void FormCreate();
     void Button1Click();
@@ -40,6 +50,8 @@ private:
     parceldb::Connection ZC0;
     parceldb::Query ZQ0{ZC0};
     parceldb::AccountOptions account_;
+    // Declared after the connection: it is stopped and joined before that closes.
+    parceldb::CreationWorker worker_;
     // Progress line of table step k (1..11) is progressLines_[k - 1].
     std::array<QLabel*, 11> progressLines_{};
 };

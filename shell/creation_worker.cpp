@@ -1,0 +1,136 @@
+#include "shell/creation_worker.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace parceldb {
+namespace {
+
+// Ends a stopped run before its next statement. Not a DatabaseError, so the
+// run sends nothing more, not even the release of its turn: the server gives
+// the turn back when the connection closes.
+struct RunStopped {};
+
+class StoppableExecutor : public ForwardingExecutor {
+public:
+    StoppableExecutor(StatementExecutor& inner, const std::atomic<bool>& stopRequested)
+        : ForwardingExecutor(inner), stopRequested_(stopRequested) {}
+
+    void renewIfStale() override {
+        throwIfStopped();
+        ForwardingExecutor::renewIfStale();
+    }
+    void execute(Statement lines) override {
+        throwIfStopped();
+        ForwardingExecutor::execute(lines);
+    }
+    std::optional<std::string> selectValue(Statement lines) override {
+        throwIfStopped();
+        return ForwardingExecutor::selectValue(lines);
+    }
+
+private:
+    void throwIfStopped() const {
+        if (stopRequested_) throw RunStopped{};
+    }
+    const std::atomic<bool>& stopRequested_;
+};
+
+// The run's view of the window, on the worker thread. Progress lines and
+// wait notices go out at once; the ending is kept until the run has returned.
+class PostingProgress : public CreationProgress {
+public:
+    PostingProgress(CreationProgress& window, std::function<void(std::function<void()>)> post)
+        : window_(window), post_(std::move(post)) {}
+
+    void setProgressCaption(std::size_t step, std::string_view caption) override {
+        post_([&window = window_, step, text = std::string(caption)] { window.setProgressCaption(step, text); });
+    }
+    void showWaitNotice(std::string_view notice) override {
+        post_([&window = window_, text = std::string(notice)] { window.showWaitNotice(text); });
+    }
+    void showCompletionMessage(std::string_view message) override {
+        ending_.push_back([&window = window_, text = std::string(message)] { window.showCompletionMessage(text); });
+    }
+    void closeMainWindow() override {
+        ending_.push_back([&window = window_] { window.closeMainWindow(); });
+    }
+
+    std::function<void()> ending() const {
+        return [calls = ending_] {
+            for (const std::function<void()>& call : calls) call();
+        };
+    }
+
+private:
+    CreationProgress& window_;
+    std::function<void(std::function<void()>)> post_;
+    std::vector<std::function<void()>> ending_;
+};
+
+}  // namespace
+
+CreationWorker::CreationWorker(CreationProgress& window, FailureHandler failed)
+    : window_(window), failed_(std::move(failed)) {}
+
+CreationWorker::~CreationWorker() {
+    stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+bool CreationWorker::start(StatementExecutor& executor, AccountOptions account) {
+    if (running_) return false;
+    running_ = true;
+    stopRequested_ = false;
+    thread_ = std::thread(
+        [this, &executor, account = std::move(account)] { runOnWorkerThread(executor, account); });
+    return true;
+}
+
+void CreationWorker::stop() { stopRequested_ = true; }
+
+void CreationWorker::runOnWorkerThread(StatementExecutor& executor, const AccountOptions& account) {
+    PostingProgress progress(window_, [this](std::function<void()> call) { post(std::move(call)); });
+    std::exception_ptr failure;
+    try {
+        StoppableExecutor stoppable(executor, stopRequested_);
+        runCreation(stoppable, progress, account);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QMetaObject::invokeMethod(
+        &guiThreadReceiver_, [this, failure, ending = progress.ending()] { finish(failure, ending); },
+        Qt::QueuedConnection);
+}
+
+void CreationWorker::post(std::function<void()> call) {
+    QMetaObject::invokeMethod(
+        &guiThreadReceiver_,
+        [this, call = std::move(call)] {
+            if (stopRequested_) return;
+            try {
+                call();
+            } catch (...) {
+                failed_(std::current_exception());
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void CreationWorker::finish(std::exception_ptr failure, std::function<void()> ending) {
+    thread_.join();  // the thread has nothing left to do but return
+    running_ = false;
+    if (stopRequested_) return;
+    if (!failure) {
+        try {
+            ending();
+            return;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    failed_(failure);
+}
+
+}  // namespace parceldb
