@@ -1,6 +1,8 @@
 // The creation run from the main window against the tests' private server:
-// the progress captions, the completion dialog, a run that fails, and what
-// reaches the server when the window is closed without a run.
+// the progress captions, the completion dialog, a run that fails, the window
+// while a run is held up (a stalled statement, another run, a table another
+// session holds), closing the window during a run, a server restart between
+// runs, and what reaches the server when the window is closed without a run.
 #include <QtTest>
 
 #include <QAbstractButton>
@@ -10,14 +12,22 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
+#include "connection/query.h"
+#include "creation/session.h"
 #include "shell/Unit1_a.h"
 #include "shell/application.h"
 #include "support/expected_progress.h"
 #include "support/modal_answers.h"
+#include "support/other_session.h"
 #include "support/progress_labels.h"
 #include "support/private_server.h"
 
@@ -25,9 +35,84 @@ using parceldb::testing::closeFromTitleBar;
 using parceldb::testing::messageBoxTitled;
 using parceldb::testing::kProgressLabels;
 using parceldb::testing::ModalAnswer;
+using parceldb::testing::OtherSession;
 using parceldb::testing::sharedServer;
 
 namespace {
+
+// How long a run without hold-ups may take on a loaded machine before a test
+// gives up on it (it takes well under a second).
+constexpr int kRunBoundMs = 30000;
+
+// Test-only: stands between the window and its own executor. Just before the
+// first statement that begins with `firstLine` is sent, `reached` runs on the
+// run's thread; the statements sent after that one are counted.
+class InterceptingExecutor : public parceldb::StatementExecutor {
+public:
+    InterceptingExecutor(std::string firstLine, std::function<void()> reached)
+        : firstLine_(std::move(firstLine)), reached_(std::move(reached)) {}
+
+    parceldb::StatementExecutor* inner = nullptr;  // the window's own, set as a run starts
+
+    void renewIfStale() override { inner->renewIfStale(); }
+    void execute(parceldb::Statement lines) override {
+        intercept(lines);
+        inner->execute(lines);
+    }
+    std::optional<std::string> selectValue(parceldb::Statement lines) override {
+        intercept(lines);
+        return inner->selectValue(lines);
+    }
+
+    int sentAfterIt() const { return sentAfterIt_; }
+
+private:
+    void intercept(parceldb::Statement lines) {
+        if (passed_) {
+            ++sentAfterIt_;
+        } else if (!lines.empty() && lines.front().starts_with(firstLine_)) {
+            passed_ = true;
+            reached_();
+        }
+    }
+
+    std::string firstLine_;
+    std::function<void()> reached_;
+    bool passed_ = false;  // the run's thread only
+    std::atomic<int> sentAfterIt_ = 0;
+};
+
+// A statement stalled on the run's thread until the test lets it go. After a
+// minute it goes by itself, so that a window that waits for the run fails the
+// test instead of hanging it.
+class Stall {
+public:
+    void hold() {
+        std::unique_lock lock(mutex_);
+        holding_ = true;
+        released_.wait_for(lock, std::chrono::minutes(1), [this] { return letGo_; });
+        holding_ = false;
+    }
+    void letGo() {
+        {
+            std::lock_guard lock(mutex_);
+            letGo_ = true;
+        }
+        released_.notify_all();
+    }
+    bool holding() const {
+        std::lock_guard lock(mutex_);
+        return holding_;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable released_;
+    bool holding_ = false, letGo_ = false;
+};
+
+// The first line of the seventh table's definition: six tables are done when it is sent.
+const std::string kSeventhTable = "CREATE TABLE `tabla`";
 
 const QStringList kNumbers = {"1.", "2.", "3.", "4.", "5.", "6.", "7.", "8.", "9.", "10.", "11."};
 const QStringList kCaptions = [] {
@@ -51,25 +136,24 @@ class WatchedForm : public TForm1 {
 public:
     QList<QStringList> linesAfterEachStep;
     QList<std::size_t> steps;
+    // When set, the runs go through it; it must outlive the window.
+    InterceptingExecutor* interceptor = nullptr;
 
     void setProgressCaption(std::size_t step, std::string_view caption) override {
         TForm1::setProgressCaption(step, caption);
         steps << step;
         linesAfterEachStep << progressTexts(*this);
     }
-};
 
-// The main window, but the server dies (SIGKILL) as soon as the progress line
-// of table `killAfterStep` has been set: a fault in the middle of a run.
-class FormThatLosesTheServer : public WatchedForm {
-public:
-    std::size_t killAfterStep = 0;
-
-    void setProgressCaption(std::size_t step, std::string_view caption) override {
-        WatchedForm::setProgressCaption(step, caption);
-        if (step == killAfterStep) sharedServer().kill();
+protected:
+    parceldb::StatementExecutor& executorForRun(parceldb::StatementExecutor& own) override {
+        if (!interceptor) return own;
+        interceptor->inner = &own;
+        return *interceptor;
     }
 };
+
+QLabel& waitNotice(const QWidget& form) { return *form.findChild<QLabel*>("WaitNotice"); }
 
 struct DialogSeen {
     QString title, text;
@@ -78,6 +162,8 @@ struct DialogSeen {
     QStringList linesMeanwhile;
     bool formVisibleMeanwhile = false;
     int stepsBefore = -1;
+    int width = 0;
+    bool waitNoticeVisibleMeanwhile = true;
 };
 
 ModalAnswer::Answer record(DialogSeen& seen, const WatchedForm& form, std::function<void(QMessageBox&)> answer) {
@@ -85,9 +171,43 @@ ModalAnswer::Answer record(DialogSeen& seen, const WatchedForm& form, std::funct
         auto& box = *qobject_cast<QMessageBox*>(&window);
         seen = {box.windowTitle(),       box.text(),       box.icon(),
                 parceldb::testing::buttonTexts(box), progressTexts(form), form.isVisible(),
-                int(form.steps.size())};
+                int(form.steps.size()),  box.width(),      waitNotice(form).isVisible()};
         answer(box);
     };
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A complete database made by the engine itself, without a window.
+void makeCompleteDatabase() {
+    struct Unwatched : parceldb::CreationProgress {
+        void setProgressCaption(std::size_t, std::string_view) override {}
+        void showWaitNotice(std::string_view) override {}
+        void showCompletionMessage(std::string_view) override {}
+        void closeMainWindow() override {}
+    } progress;
+    parceldb::Connection connection;
+    parceldb::Query query(connection);
+    parceldb::runCreation(query, progress);
+}
+
+int countOf(const std::string& sql) { return std::stoi(sharedServer().query(sql)); }
+
+// The server notes every statement from here on (until the guard goes).
+auto generalLogOn() {
+    sharedServer().query("SET GLOBAL log_output='TABLE'; TRUNCATE mysql.general_log; SET GLOBAL general_log=1");
+    return qScopeGuard([] { sharedServer().query("SET GLOBAL general_log=0"); });
 }
 
 std::string fileText(const std::string& path) {
@@ -126,26 +246,25 @@ class CreationTest : public QObject {
     Q_OBJECT
 
     // The start-up check must find the server: a "Confirm" would be a failure.
-    template <typename Form = WatchedForm>
-    std::unique_ptr<Form> newForm() {
+    std::unique_ptr<WatchedForm> newForm() {
         ModalAnswer confirm(messageBoxTitled("Confirm"), closeFromTitleBar);
-        auto form = std::make_unique<Form>();
+        auto form = std::make_unique<WatchedForm>();
         if (confirm.answered()) qWarning("the start-up check did not reach the server");
         return confirm.answered() ? nullptr : std::move(form);
     }
 
     const QString title = parceldb::Application::current().title();
 
-    // A further click on "Létrehoz" on a window that is already shown: the run
+    // A click on "Létrehoz" on a window that is already shown: the run
     // completes, the completion dialog comes, and the window closes.
-    void clickAgainAndExpectACompleteRun(WatchedForm& form) {
+    void clickAndExpectACompleteRun(WatchedForm& form) {
         form.steps.clear();
         DialogSeen seen;
         ModalAnswer completion(messageBoxTitled(title), record(seen, form, [](QMessageBox& box) {
             QTest::keyClick(&box, Qt::Key_Return);
         }));
         QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
-        QVERIFY(completion.answered());
+        QTRY_VERIFY_WITH_TIMEOUT(completion.answered(), kRunBoundMs);
         QCOMPARE(seen.text, QString::fromStdString(parceldb::testing::kExpectedCompletionMessage));
         QCOMPARE(form.steps.size(), 11);
         QTRY_VERIFY(!form.isVisible());
@@ -166,6 +285,7 @@ private slots:
     }
     // All eleven captions in order, then the completion dialog over the still
     // open window, then the window closes, however the dialog is dismissed.
+    // Every progress line then shows its whole text inside the window.
     void successfulRun() {
         QFETCH(QString, dismissal);
         std::unique_ptr<WatchedForm> form = newForm();
@@ -180,9 +300,9 @@ private slots:
 
         clickCreate(*form);
 
+        QTRY_VERIFY_WITH_TIMEOUT(completion.answered(), kRunBoundMs);
         QCOMPARE(form->steps, (QList<std::size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
         for (int k = 1; k <= 11; ++k) QCOMPARE(form->linesAfterEachStep[k - 1], afterTables(k));
-        QVERIFY(completion.answered());
         QCOMPARE(seen.stepsBefore, 11);
         QCOMPARE(seen.linesMeanwhile, kCaptions);
         QVERIFY(seen.formVisibleMeanwhile);
@@ -190,8 +310,187 @@ private slots:
         QCOMPARE(seen.text, QString::fromStdString(parceldb::testing::kExpectedCompletionMessage));
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
         QCOMPARE(seen.buttons, QStringList{"OK"});
+        // A stock openbox draws the caption in bold between the window's icon
+        // and three buttons, which take about 100 pixels: the box leaves room for both.
+        QFont captionFont = QApplication::font("QMdiSubWindowTitleBar");
+        captionFont.setBold(true);
+        QVERIFY2(seen.width >= QFontMetrics(captionFont).horizontalAdvance(seen.title) + 100,
+                 qPrintable(QString::number(seen.width)));
         QTRY_VERIFY(!form->isVisible());  // the run closed the main window
+        for (const char* name : kProgressLabels) {
+            const QLabel& line = *form->findChild<QLabel*>(QLatin1String(name));
+            QCOMPARE(line.size(), line.sizeHint());  // as wide as its text
+            QVERIFY2(form->rect().contains(line.geometry()), name);
+        }
         expectCompleteDatabase();
+    }
+
+    // The run is held at the seventh table. Meanwhile the six finished lines
+    // show their texts, the window paints and runs its timers, and a second
+    // click starts nothing. Once the statement goes on, the run completes.
+    void theWindowDuringAStall() {
+        auto logOff = generalLogOn();
+        Stall stall;
+        InterceptingExecutor interceptor(kSeventhTable, [&stall] { stall.hold(); });
+        std::unique_ptr<WatchedForm> form = newForm();
+        QVERIFY(form);
+        form->interceptor = &interceptor;
+        DialogSeen seen;
+        ModalAnswer completion(messageBoxTitled(title), record(seen, *form, [](QMessageBox& box) {
+            QTest::keyClick(&box, Qt::Key_Return);
+        }));
+        auto letGo = qScopeGuard([&stall] { stall.letGo(); });
+
+        clickCreate(*form);
+        QTRY_VERIFY_WITH_TIMEOUT(stall.holding(), kRunBoundMs);
+
+        QTRY_COMPARE(progressTexts(*form), afterTables(6));
+        PaintCounter painted(*form);
+        form->update();
+        QTRY_VERIFY(painted.paints > 0);
+        bool timerRan = false;
+        QTimer::singleShot(10, form.get(), [&timerRan] { timerRan = true; });
+        QTRY_VERIFY(timerRan);
+        QTest::mouseClick(form->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        QTest::qWait(100);
+        QVERIFY(stall.holding());
+        QVERIFY(!completion.answered());
+
+        stall.letGo();
+        QTRY_VERIFY_WITH_TIMEOUT(completion.answered(), kRunBoundMs);
+        QCOMPARE(seen.linesMeanwhile, kCaptions);
+        QTRY_VERIFY(!form->isVisible());
+        expectCompleteDatabase();
+        // One run reached the server: one session set-up, one turn taken.
+        QCOMPARE(countOf("SELECT COUNT(*) FROM mysql.general_log WHERE argument LIKE 'SET SESSION sql_mode%'"), 1);
+        QCOMPARE(countOf("SELECT COUNT(*) FROM mysql.general_log WHERE argument LIKE 'SELECT GET_LOCK%'"), 1);
+    }
+
+    // The window is closed while a statement is held: it goes at once, and
+    // destroying it (as the program does on its way out) waits for that
+    // statement to return, sends nothing after it and shows nothing. The next
+    // window's run rebuilds the database.
+    void closingTheWindowDuringARun() {
+        Stall stall;
+        InterceptingExecutor interceptor(kSeventhTable, [&stall] { stall.hold(); });
+        std::unique_ptr<WatchedForm> form = newForm();
+        QVERIFY(form);
+        form->interceptor = &interceptor;
+        auto anyDialog = std::make_unique<ModalAnswer>([](QWidget&) { return true; }, closeFromTitleBar);
+        auto letGo = qScopeGuard([&stall] { stall.letGo(); });
+
+        clickCreate(*form);
+        QTRY_VERIFY_WITH_TIMEOUT(stall.holding(), kRunBoundMs);
+        form->close();
+        QVERIFY(!form->isVisible());
+
+        std::atomic<bool> letGoneBeforeTheWindowWasGone = false;
+        std::thread statementReturns([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            letGoneBeforeTheWindowWasGone = true;
+            stall.letGo();
+        });
+        form.reset();
+        const bool waitedForTheStatement = letGoneBeforeTheWindowWasGone;
+        statementReturns.join();
+
+        QVERIFY(waitedForTheStatement);
+        QCOMPARE(interceptor.sentAfterIt(), 0);
+        // The held statement made the seventh table; its seed row never came.
+        QCOMPARE(countOf("SELECT COUNT(*) FROM parceldb.tabla"), 0);
+        QCOMPARE(countOf("SELECT IS_FREE_LOCK('parceldb-create')"), 1);  // gone with the connection
+        QTest::qWait(50);
+        QVERIFY(!anyDialog->answered());
+        anyDialog.reset();
+
+        std::unique_ptr<WatchedForm> next = newForm();
+        QVERIFY(next);
+        next->show();
+        QVERIFY(QTest::qWaitForWindowExposed(next.get()));
+        clickAndExpectACompleteRun(*next);
+    }
+
+    // Another run holds the server's turn: the window says that it waits, and
+    // the notice fits inside the window. When the other run ends, this one
+    // goes on, and the notice is gone by the time it completes.
+    void waitingBehindAnotherRun() {
+        OtherSession otherRun(sharedServer().socketPath(), "SELECT GET_LOCK('parceldb-create', 0)");
+        std::unique_ptr<WatchedForm> form = newForm();
+        QVERIFY(form);
+        DialogSeen seen;
+        ModalAnswer completion(messageBoxTitled(title), record(seen, *form, [](QMessageBox& box) {
+            QTest::keyClick(&box, Qt::Key_Return);
+        }));
+        const QLabel& notice = waitNotice(*form);
+        QVERIFY(!notice.isVisible());
+
+        clickCreate(*form);
+        QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), kRunBoundMs);
+        QCOMPARE(notice.text(), QString::fromUtf8(parceldb::kWaitingForOtherRun.data(),
+                                                  qsizetype(parceldb::kWaitingForOtherRun.size())));
+        QVERIFY(form->rect().contains(notice.geometry()));
+        QVERIFY(notice.heightForWidth(notice.width()) <= notice.height());  // no line cut off
+        QCOMPARE(progressTexts(*form), afterTables(0));
+
+        otherRun.end();
+        QTRY_VERIFY_WITH_TIMEOUT(completion.answered(), kRunBoundMs);
+        QVERIFY(!seen.waitNoticeVisibleMeanwhile);
+        QCOMPARE(seen.linesMeanwhile, kCaptions);
+        QTRY_VERIFY(!form->isVisible());
+        expectCompleteDatabase();
+    }
+
+    // Another session holds the seventh table in the drop order (the third
+    // dropped). The server's lock wait ends the run with the error report,
+    // which explains it in Hungarian above the server's text; the tables
+    // not yet dropped keep their rows. Once released, one click rebuilds.
+    void aHeldTable() {
+        makeCompleteDatabase();
+        sharedServer().query("INSERT INTO parceldb.varos (vKod) VALUES ('40001');"
+                             " INSERT INTO parceldb.munk (xaKod) VALUES ('1')");
+        std::unique_ptr<WatchedForm> form = newForm();
+        QVERIFY(form);
+        OtherSession holder(sharedServer().socketPath(), "LOCK TABLES parceldb.tabla READ");
+        DialogSeen seen;
+        ModalAnswer report(messageBoxTitled(title), record(seen, *form, [](QMessageBox& box) {
+            QTest::keyClick(&box, Qt::Key_Return);
+        }));
+
+        QElapsedTimer clock;
+        clock.start();
+        clickCreate(*form);
+        // Well before the connection's 60-second read bound would end it another way.
+        QTRY_VERIFY_WITH_TIMEOUT(report.answered(), 50000);
+        const qint64 waited = clock.elapsed();
+
+        QCOMPARE(seen.text, QString("A(z) „tabla” táblát egy másik program zárolja. Zárja be azt a programot, majd "
+                                    "kattintson ismét a „Létrehoz” gombra.\nSQL Error: Lock wait timeout exceeded; "
+                                    "try restarting transaction."));
+        QCOMPARE(seen.icon, QMessageBox::Critical);
+        QVERIFY2(waited >= (parceldb::kTableLockWaitSeconds - 1) * 1000, qPrintable(QString::number(waited)));
+        qInfo("held table to the error report: %lld ms", waited);
+        QCOMPARE(progressTexts(*form), afterTables(0));
+        QVERIFY(form->isVisible());
+        QCOMPARE(QString::fromStdString(sharedServer().query(
+                     "SELECT CONCAT_WS(',', (SELECT COUNT(*) FROM parceldb.varos), (SELECT COUNT(*) FROM parceldb.munk),"
+                     " (SELECT COUNT(*) FROM parceldb.tulaj), (SELECT COUNT(*) FROM parceldb.fekves),"
+                     " (SELECT COUNT(*) FROM information_schema.tables WHERE table_schema='parceldb'))")),
+                 QString("2,1,1,1,9\n"));  // alresz and haszn, dropped before tabla, are gone
+
+        holder.end();
+        clickAndExpectACompleteRun(*form);
+    }
+
+    // The server restarts after the window has connected: the first click
+    // opens the connection again and completes.
+    void aRestartBetweenTwoRuns() {
+        std::unique_ptr<WatchedForm> form = newForm();
+        QVERIFY(form);
+        sharedServer().stop();
+        sharedServer().start();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        clickAndExpectACompleteRun(*form);
     }
 
     // A view named like the seventh table survives the drops, so creating
@@ -209,7 +508,7 @@ private slots:
                 QTest::mouseClick(box.buttons().value(0), Qt::LeftButton);
             }));
             clickCreate(*form);
-            QVERIFY(report.answered());
+            QTRY_VERIFY_WITH_TIMEOUT(report.answered(), kRunBoundMs);
         }
         QCOMPARE(seen.text, QString("SQL Error: Table 'tabla' already exists."));
         QCOMPARE(seen.icon, QMessageBox::Critical);
@@ -222,25 +521,26 @@ private slots:
 
         dropView.dismiss();  // dropped here: now the tables can be made
         sharedServer().query("DROP VIEW parceldb.tabla");
-        clickAgainAndExpectACompleteRun(*form);
+        clickAndExpectACompleteRun(*form);
     }
 
-    // The server dies after the sixth table: the error report shows the client
-    // library's lost-connection text, labels 1..6 keep their captions and the
-    // window stays usable. Once the server is back, the next click opens the
-    // connection again, completes the run and closes the window.
+    // The server dies (SIGKILL) once six tables are done: the error report
+    // shows the client library's lost-connection text, labels 1..6 keep their
+    // captions and the window stays usable. Once the server is back, the next
+    // click opens the connection again, completes the run and closes the window.
     void serverLostInTheMiddleOfARun() {
         auto restartServer = qScopeGuard([] { sharedServer().start(); });
-        std::unique_ptr<FormThatLosesTheServer> form = newForm<FormThatLosesTheServer>();
+        InterceptingExecutor interceptor(kSeventhTable, [] { sharedServer().kill(); });
+        std::unique_ptr<WatchedForm> form = newForm();
         QVERIFY(form);
-        form->killAfterStep = 6;
+        form->interceptor = &interceptor;
         DialogSeen seen;
         {
             ModalAnswer report(messageBoxTitled(title), record(seen, *form, [](QMessageBox& box) {
                 QTest::keyClick(&box, Qt::Key_Return);
             }));
             clickCreate(*form);
-            QVERIFY(report.answered());
+            QTRY_VERIFY_WITH_TIMEOUT(report.answered(), kRunBoundMs);
         }
         QVERIFY2(seen.text == "SQL Error: Server has gone away." ||
                      seen.text == "SQL Error: Lost connection to server during query.",
@@ -253,15 +553,14 @@ private slots:
         QVERIFY(QApplication::activeModalWidget() == nullptr);
 
         sharedServer().start();
-        form->killAfterStep = 0;
-        clickAgainAndExpectACompleteRun(*form);
+        form->interceptor = nullptr;
+        clickAndExpectACompleteRun(*form);
     }
 
     // Opening the window connects; closing and destroying it before any run
     // sends nothing else, and the connection is closed.
     void closingBeforeAnyRunSendsNothingBeyondTheConnection() {
-        sharedServer().query("SET GLOBAL log_output='TABLE'; TRUNCATE mysql.general_log; SET GLOBAL general_log=1");
-        auto logOff = qScopeGuard([] { sharedServer().query("SET GLOBAL general_log=0"); });
+        auto logOff = generalLogOn();
 
         std::unique_ptr<WatchedForm> form = newForm();
         QVERIFY(form);
@@ -270,12 +569,12 @@ private slots:
         form->close();
         form.reset();
 
-        // The window's connection is the one that logged in to the database "test".
+        // The window's connection is the first to log in once the log is on.
         const auto commandsOfTheWindow = [] {
             return QString::fromStdString(sharedServer().query(
                 "SELECT GROUP_CONCAT(command_type ORDER BY event_time) FROM mysql.general_log WHERE thread_id = "
-                "(SELECT thread_id FROM mysql.general_log WHERE command_type = 'Connect' AND argument LIKE '% on "
-                "test %' LIMIT 1)")).trimmed();
+                "(SELECT thread_id FROM mysql.general_log WHERE command_type = 'Connect' "
+                "ORDER BY event_time LIMIT 1)")).trimmed();
         };
         // The server notes the client's quit as it gets it.
         QTRY_COMPARE(commandsOfTheWindow(), QString("Connect,Quit"));

@@ -205,7 +205,7 @@ private slots:
 
         QTest::mouseClick(widget<QPushButton>("Button1"), Qt::LeftButton);
 
-        QVERIFY(report.answered());
+        QTRY_VERIFY_WITH_TIMEOUT(report.answered(), 30000);
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QCOMPARE(seen.buttons, QStringList{"OK"});
         QCOMPARE(seen.modality, Qt::ApplicationModal);
