@@ -9,14 +9,21 @@
 #   e2e.sh no-server PROGRAM  nobody listens on MYSQL_UNIX_PORT: the splash,
 #                             "Confirm", Enter; exit status 0 and the main
 #                             window never made
+#   e2e.sh close-during-run PROGRAM
+#                             a server answers, under a window manager: another
+#                             session holds the run's turn, "Létrehoz" is
+#                             clicked, and the window is closed (Alt+F4) while
+#                             the run waits; once the other session ends, the
+#                             program ends with status 0 and has sent nothing
+#                             of the run
 #
 # Every wait is for a window or the program, with a deadline.
 set -euo pipefail
 # xdotool matches window titles such as "Létrehoz" only in a UTF-8 locale.
 export LC_ALL=C.UTF-8
 
-mode=${1:?usage: e2e.sh server|no-server PROGRAM}
-program=${2:?usage: e2e.sh server|no-server PROGRAM}
+mode=${1:?usage: e2e.sh server|no-server|close-during-run PROGRAM}
+program=${2:?usage: e2e.sh server|no-server|close-during-run PROGRAM}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 deadline=${E2E_DEADLINE:-30}
 
@@ -26,6 +33,8 @@ done
 
 work=$(mktemp -d)
 xvfb_pid=
+wm_pid=
+holder_pid=
 program_pid=
 # Ends a process of ours: politely, and for good after five seconds.
 stop() {
@@ -37,6 +46,8 @@ stop() {
 }
 cleanup() {
     [ -z "$program_pid" ] || stop "$program_pid"
+    [ -z "$holder_pid" ] || stop "$holder_pid"
+    [ -z "$wm_pid" ] || stop "$wm_pid"
     [ -z "$xvfb_pid" ] || stop "$xvfb_pid"
     rm -rf "$work"
 }
@@ -51,6 +62,23 @@ fail() {
 source "$(dirname "$0")/../../scripts/lib/virtual-display.sh"
 start_virtual_display "$work/xvfb.log" "$deadline" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 xvfb_pid=$virtual_display_pid
+
+# Waits until a command succeeds, or fails the test at the deadline.
+wait_until() {
+    local what=$1 end=$((SECONDS + deadline))
+    shift
+    until "$@"; do
+        [ $SECONDS -lt $end ] || fail "$what did not happen within ${deadline}s"
+        sleep 0.05
+    done
+}
+
+if [ "$mode" = close-during-run ]; then
+    command -v openbox >/dev/null || "$root/scripts/install-deps"
+    openbox >"$work/openbox.log" 2>&1 &
+    wm_pid=$!
+    wait_until "window manager start" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+fi
 
 # The id of the visible window whose whole caption is $1 (a regular expression),
 # once there is one. A search can fail when a window vanishes while it runs
@@ -81,7 +109,7 @@ sql() {
     mariadb --no-defaults --user=root --socket="$MYSQL_UNIX_PORT" --batch --raw --skip-column-names -e "$1"
 }
 
-if [ "$mode" = server ]; then
+if [ "$mode" != no-server ]; then
     sql "SET GLOBAL sql_mode=''; DROP DATABASE IF EXISTS parceldb"
 fi
 
@@ -104,6 +132,27 @@ server)
     [ -n "$done_dialog" ] || fail "no completion dialog captioned parceldb-create"
     press_in "$done_dialog" Return
     ;;
+close-during-run)
+    main=$(visible_window 'Létrehoz') || true
+    [ -n "$main" ] || fail "no main window"
+    # Another run's session: it holds the turn until its input ends.
+    coproc HOLDER { mariadb --no-defaults --user=root --socket="$MYSQL_UNIX_PORT" --batch --unbuffered \
+        --skip-column-names; }
+    holder_pid=$HOLDER_PID
+    echo "SELECT GET_LOCK('parceldb-create', 0);" >&"${HOLDER[1]}"
+    read -r -t "$deadline" taken <&"${HOLDER[0]}" || true
+    [ "$taken" = 1 ] || fail "the other session did not get the turn"
+    xdotool mousemove --window "$main" 109 84 click 1
+    run_waits() {
+        [ "$(sql "SELECT COUNT(*) FROM information_schema.processlist WHERE state = 'User lock'")" = 1 ]
+    }
+    wait_until "the run waiting for its turn" run_waits
+    xdotool windowfocus --sync "$main" key alt+F4
+    wait_until "the window closing" sh -c "! xdotool search --onlyvisible --name '^Létrehoz\$' >/dev/null 2>&1"
+    exec {HOLDER[1]}>&-
+    wait "$holder_pid" || true
+    holder_pid=
+    ;;
 no-server)
     confirm=$(visible_window 'Confirm') || true
     [ -n "$confirm" ] || fail "no Confirm dialog"
@@ -119,6 +168,10 @@ status=0
 wait "$program_pid" || status=$?
 program_pid=
 [ "$status" -eq 0 ] || fail "exit status $status"
+
+if [ "$mode" = close-during-run ]; then
+    [ -z "$(sql "SHOW DATABASES LIKE 'parceldb'")" ] || fail "the closed window's run went on"
+fi
 
 if [ "$mode" = server ]; then
     definitions=$(for table in alresz berlo muvag tforma varos tulaj tabla haszn kifiz fekves munk; do
