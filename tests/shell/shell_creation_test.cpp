@@ -414,7 +414,7 @@ private slots:
     // the notice fits inside the window. When the other run ends, this one
     // goes on, and the notice is gone by the time it completes.
     void waitingBehindAnotherRun() {
-        OtherSession otherRun(sharedServer().socketPath(), "SELECT GET_LOCK('parceldb-create', 0)");
+        OtherSession otherRun(sharedServer().clientCommand(), "SELECT GET_LOCK('parceldb-create', 0)");
         std::unique_ptr<WatchedForm> form = newForm();
         QVERIFY(form);
         DialogSeen seen;
@@ -450,7 +450,7 @@ private slots:
                              " INSERT INTO parceldb.munk (xaKod) VALUES ('1')");
         std::unique_ptr<WatchedForm> form = newForm();
         QVERIFY(form);
-        OtherSession holder(sharedServer().socketPath(), "LOCK TABLES parceldb.tabla READ");
+        OtherSession holder(sharedServer().clientCommand(), "LOCK TABLES parceldb.tabla READ");
         DialogSeen seen;
         ModalAnswer report(messageBoxTitled(title), record(seen, *form, [](QMessageBox& box) {
             QTest::keyClick(&box, Qt::Key_Return);

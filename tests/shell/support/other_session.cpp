@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/private_server.h"
+
 namespace parceldb::testing {
 namespace {
 
@@ -21,23 +23,17 @@ std::string fileText(const std::string& path) {
     return text.str();
 }
 
-std::string quoted(const std::string& word) {
-    std::string text = "'";
-    for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-}
-
 }  // namespace
 
-OtherSession::OtherSession(const std::string& socketPath, const std::string& sql) {
+OtherSession::OtherSession(const std::string& client, const std::string& sql) {
     char path[] = "/tmp/parceldb-other-session-XXXXXX";
     const int descriptor = mkstemp(path);
     if (descriptor < 0) throw std::runtime_error("no file for the other session's output");
     close(descriptor);
     outputPath_ = path;
     // The client reads its statements from the pipe and answers each at once.
-    const std::string command = "mariadb --no-defaults --user=root --socket=" + quoted(socketPath) +
-                                " --batch --unbuffered --skip-column-names > " + quoted(outputPath_) + " 2>&1";
+    const std::string command =
+        client + " --batch --unbuffered --skip-column-names > " + shellQuoted(outputPath_) + " 2>&1";
     input_ = popen(command.c_str(), "w");
     if (!input_) throw std::runtime_error("cannot start the other session");
     std::fprintf(input_, "%s;\nSELECT '%s';\n", sql.c_str(), std::string(kDone).c_str());

@@ -11,8 +11,9 @@ namespace parceldb::testing {
 // frees what the session held.
 class OtherSession {
 public:
-    // Returns once `sql` has run; throws when it fails or takes over 30 s.
-    OtherSession(const std::string& socketPath, const std::string& sql);
+    // `client` is the mariadb command line that logs in (ready for more
+    // options). Returns once `sql` has run; throws when it fails or takes over 30 s.
+    OtherSession(const std::string& client, const std::string& sql);
     ~OtherSession();
     OtherSession(const OtherSession&) = delete;
     OtherSession& operator=(const OtherSession&) = delete;
