@@ -440,8 +440,8 @@ private slots:
         expectCompleteDatabase();
     }
 
-    // Another session holds the seventh table in the drop order (the third
-    // dropped). The server's lock wait ends the run with the error report,
+    // Another session holds `tabla`, the third table the run drops. The
+    // server's lock wait ends the run with the error report,
     // which explains it in Hungarian above the server's text; the tables
     // not yet dropped keep their rows. Once released, one click rebuilds.
     void aHeldTable() {
