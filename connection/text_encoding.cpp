@@ -39,9 +39,11 @@ std::string convert(const char* to, const char* from, std::string_view input, On
     while (inLeft > 0) {
         char* out = buffer;
         size_t outLeft = sizeof buffer;
-        size_t result = iconv(converter.get(), &in, &inLeft, &out, &outLeft);
+        const size_t result = iconv(converter.get(), &in, &inLeft, &out, &outLeft);
+        // Read before the append: an allocation may change errno even when it succeeds.
+        const bool outputFull = result == static_cast<size_t>(-1) && errno == E2BIG;
         output.append(buffer, static_cast<size_t>(out - buffer));
-        if (result != static_cast<size_t>(-1) || errno == E2BIG) continue;
+        if (result != static_cast<size_t>(-1) || outputFull) continue;
         onInvalid(output, input.size() - inLeft);
         ++in;
         --inLeft;
