@@ -1,7 +1,8 @@
 // The creation run on servers in states it cannot work in. Each case names
 // what the user is told and what the server is left holding; none may crash,
 // hang or report success. The run happens in a child process (creation_probe),
-// as a fresh program start would, sometimes under another login.
+// as a fresh program start would, sometimes as an account with fewer rights
+// than the login's own (`nobody`, no password: any login can run it).
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -60,7 +61,7 @@ struct BadState {
     std::string name;
     std::function<void()> setUp;
     std::function<void()> tearDown;
-    bool asLimitedLogin;  // run under the login `nobody` instead of root
+    bool asLimitedAccount;  // log in as `nobody` instead of the login's own account
     std::function<std::string()> socket;  // empty: the states server's own
     std::string expectedOutput;
     std::string stateQuery;
@@ -79,7 +80,7 @@ std::vector<BadState> badStates() {
     return {
         {"AccountMayNotGrant",
          [] {
-             query("CREATE USER nobody@localhost IDENTIFIED VIA unix_socket;"
+             query("CREATE USER nobody@localhost;"
                    "GRANT SELECT, CREATE, DROP, INSERT ON *.* TO nobody@localhost");
          },
          [] { query("DROP USER nobody@localhost"); }, true, nullptr,
@@ -88,7 +89,7 @@ std::vector<BadState> badStates() {
          kDatabaseExists + "; SELECT COUNT(*) FROM mysql.user WHERE user='parceldb'", "1\n"},
         {"ServerReadOnly",
          [] {
-             query("CREATE USER nobody@localhost IDENTIFIED VIA unix_socket;"
+             query("CREATE USER nobody@localhost;"
                    "GRANT ALL ON *.* TO nobody@localhost WITH GRANT OPTION;"
                    "REVOKE READ_ONLY ADMIN, SUPER ON *.* FROM nobody@localhost; SET GLOBAL read_only=ON");
          },
@@ -132,8 +133,7 @@ TEST_P(BadStateTest, ReportsTheServersTextAndLeavesTheStateNamed) {
     state.setUp();
     const std::string socket = state.socket ? state.socket() : statesServer().socketPath();
     const std::string command = "MYSQL_UNIX_PORT=" + shellQuoted(socket) + " timeout 60 " +
-                                (state.asLimitedLogin ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "") +
-                                shellQuoted(PARCELDB_CREATION_PROBE);
+                                shellQuoted(PARCELDB_CREATION_PROBE) + (state.asLimitedAccount ? " nobody" : "");
     std::string output;
     const int status = parceldb::testing::commandStatus(command, output);
     state.tearDown();

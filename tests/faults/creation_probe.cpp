@@ -1,6 +1,9 @@
 // Runs the creation once, as the window would, and prints what the user
 // would see: each progress caption, the completion message, or the error.
 // Exit status 0 after a completed run, 1 after an error.
+//
+//   creation_probe           logs in as the program does (no user name: the login's own)
+//   creation_probe USER      logs in as USER, without a password
 #include <cstdio>
 #include <iostream>
 
@@ -23,8 +26,10 @@ public:
 
 }  // namespace
 
-int main() {
-    parceldb::Connection connection;
+int main(int argc, char** argv) {
+    parceldb::ConnectionOptions options;
+    if (argc > 1) options.user = argv[1];
+    parceldb::Connection connection(parceldb::defaultClientLibraryNames(), options);
     parceldb::Query query(connection);
     PrintingProgress progress;
     try {

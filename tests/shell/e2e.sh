@@ -32,7 +32,7 @@ for tool in Xvfb xdotool; do
 done
 
 work=$(mktemp -d)
-xvfb_pid=
+virtual_display_pid=
 wm_pid=
 holder_pid=
 program_pid=
@@ -48,7 +48,7 @@ cleanup() {
     [ -z "$program_pid" ] || stop "$program_pid"
     [ -z "$holder_pid" ] || stop "$holder_pid"
     [ -z "$wm_pid" ] || stop "$wm_pid"
-    [ -z "$xvfb_pid" ] || stop "$xvfb_pid"
+    [ -z "$virtual_display_pid" ] || stop "$virtual_display_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -61,7 +61,6 @@ fail() {
 
 source "$(dirname "$0")/../../scripts/lib/virtual-display.sh"
 start_virtual_display "$work/xvfb.log" "$deadline" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-xvfb_pid=$virtual_display_pid
 
 # Waits until a command succeeds, or fails the test at the deadline.
 wait_until() {
@@ -105,8 +104,10 @@ press_in() {
     xdotool key "$2"
 }
 
+# As the login the private server was installed for, through its socket.
+login=$("$root/scripts/private-server" login)
 sql() {
-    mariadb --no-defaults --user=root --socket="$MYSQL_UNIX_PORT" --batch --raw --skip-column-names -e "$1"
+    mariadb --no-defaults --user="$login" --socket="$MYSQL_UNIX_PORT" --batch --raw --skip-column-names -e "$1"
 }
 
 if [ "$mode" != no-server ]; then
@@ -136,7 +137,7 @@ close-during-run)
     main=$(visible_window 'Létrehoz') || true
     [ -n "$main" ] || fail "no main window"
     # Another run's session: it holds the turn until its input ends.
-    coproc HOLDER { mariadb --no-defaults --user=root --socket="$MYSQL_UNIX_PORT" --batch --unbuffered \
+    coproc HOLDER { mariadb --no-defaults --user="$login" --socket="$MYSQL_UNIX_PORT" --batch --unbuffered \
         --skip-column-names; }
     holder_pid=$HOLDER_PID
     echo "SELECT GET_LOCK('parceldb-create', 0);" >&"${HOLDER[1]}"

@@ -1,6 +1,8 @@
 #include "support/private_server.h"
 
+#include <pwd.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -36,21 +38,36 @@ std::string commandOutput(const std::string& command) {
     return output;
 }
 
+std::string loginName() {
+    const passwd* entry = getpwuid(geteuid());
+    if (!entry) throw std::runtime_error("this process's user has no name");
+    return entry->pw_name;
+}
+
 PrivateServer::PrivateServer(std::string directory) : directory_(std::move(directory)) {}
 
-void PrivateServer::script(const std::string& command, const std::string& options) const {
-    commandOutput(shellQuoted(PARCELDB_SOURCE_DIR "/scripts/private-server") + " " + command + " " +
-                  shellQuoted(directory_) + " " + options + " 2>&1");
+std::string PrivateServer::script(const std::string& command, const std::string& options) const {
+    return commandOutput(shellQuoted(PARCELDB_SOURCE_DIR "/scripts/private-server") + " " + command + " " +
+                         shellQuoted(directory_) + " " + options + " 2>&1");
 }
 
 void PrivateServer::start(const std::string& extraOptions) { script("start", extraOptions); }
 void PrivateServer::stop() { script("stop"); }
 void PrivateServer::kill() { script("kill"); }
-std::string PrivateServer::socketPath() const { return directory_ + "/mysqld.sock"; }
 
-std::string PrivateServer::clientCommand() const {
-    return "mariadb --no-defaults --user=root --socket=" + shellQuoted(socketPath());
+std::string PrivateServer::socketPath() const {
+    if (socketPath_.empty()) {
+        socketPath_ = script("socket");
+        while (!socketPath_.empty() && socketPath_.back() == '\n') socketPath_.pop_back();
+    }
+    return socketPath_;
 }
+
+std::string PrivateServer::clientOptions() const {
+    return " --no-defaults --user=" + shellQuoted(loginName()) + " --socket=" + shellQuoted(socketPath());
+}
+
+std::string PrivateServer::clientCommand() const { return "mariadb" + clientOptions(); }
 
 int PrivateServer::processId() const { return std::stoi(commandOutput("cat " + shellQuoted(directory_ + "/mysqld.pid"))); }
 
@@ -59,8 +76,7 @@ std::string PrivateServer::query(const std::string& sql) const {
 }
 
 std::string PrivateServer::dumpParceldb() const {
-    return commandOutput("mariadb-dump --no-defaults --user=root --socket=" + shellQuoted(socketPath()) +
-                         " --skip-dump-date --skip-comments parceldb");
+    return commandOutput("mariadb-dump" + clientOptions() + " --skip-dump-date --skip-comments parceldb");
 }
 
 PrivateServer& sharedServer() {

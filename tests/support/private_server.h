@@ -17,25 +17,34 @@ public:
     void kill();
     std::string socketPath() const;
 
-    // The mariadb command-line client, logged in with every right, ready for more options.
+    // The mariadb command-line client, logged in with every right, ready for
+    // more options. Like every client of the tests it logs in as this
+    // process's login, whose account the server was installed with, through
+    // the socket.
     std::string clientCommand() const;
     // The server process's id, from its pid file.
     int processId() const;
-    // Runs SQL through the mariadb command-line client as root and returns
-    // its batch output (tab-separated rows, no column names). Throws on failure.
+    // Runs SQL through clientCommand() and returns its batch output
+    // (tab-separated rows, no column names). Throws on failure.
     std::string query(const std::string& sql) const;
     // The whole `parceldb` database as mariadb-dump writes it, data included.
     std::string dumpParceldb() const;
 
 private:
-    void script(const std::string& command, const std::string& options = "") const;
+    std::string script(const std::string& command, const std::string& options = "") const;
+    std::string clientOptions() const;
     std::string directory_;
+    mutable std::string socketPath_;  // asked of the script once
 };
 
 // The shared server of the test run: its folder comes from the build
 // (PARCELDB_TEST_SERVER_DIR), it is started by the ctest fixture and
 // the client library finds it through MYSQL_UNIX_PORT.
 PrivateServer& sharedServer();
+
+// The name of the login this process runs as: the client library's user
+// name when a program gives none, and the account the private servers have.
+std::string loginName();
 
 // Runs a shell command and returns its standard output; throws when it fails.
 std::string commandOutput(const std::string& command);
