@@ -161,8 +161,20 @@ TEST_F(ConnectionTest, ARejectedStatementLeavesTheConnectionOpenAndUsable) {
 }
 
 TEST_F(ConnectionTest, AStatementErrorWithoutTextStillFails) {
-    standIn.failQuery(0, 0, "");
-    EXPECT_THROW(query.execute(kOneLine), DatabaseError);
+    const struct {
+        unsigned int number;
+        std::string libraryText;
+    } cases[] = {{0, ""}, {1064, ""}, {1064, " \r\n"}};
+    for (const auto& failure : cases) {
+        standIn.failQuery(long(standIn.queries().size()), failure.number, failure.libraryText);
+        try {
+            query.execute(kOneLine);
+            ADD_FAILURE() << "execute() succeeded for error " << failure.number;
+        } catch (const DatabaseError& error) {
+            EXPECT_STREQ(error.what(), "SQL Error: Unknown error") << "error " << failure.number;
+            EXPECT_EQ(error.errorNumber(), failure.number);
+        }
+    }
 }
 
 class LostConnectionTest : public ConnectionTest, public ::testing::WithParamInterface<unsigned int> {};
