@@ -58,6 +58,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Timer1->start();
 }
 
+TAboutBox::~TAboutBox() {
+    if (AboutBox == this) AboutBox = nullptr;
+}
+
 void TAboutBox::Timer1Timer() {
     close();
     deleteLater();

@@ -14,6 +14,8 @@ class TAboutBox : public QDialog, private Ui::TAboutBox {
 
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
+    // Clears AboutBox when it designates this splash.
+    ~TAboutBox() override;
 
 private:
     void Timer1Timer();
@@ -21,7 +23,10 @@ private:
     QTimer* Timer1;
 };
 
-// The application's one reference to the splash. Set when the start-up check
-// creates the splash and never cleared: it is only tested for being empty,
-// never used to reach the splash after that has freed itself.
+// The application's one reference to the splash: set when the start-up check
+// creates the splash, empty again once the splash has been freed, so it never
+// designates a freed window. The start-up check creates a splash only while
+// it is empty. The program builds one main window, so it shows one splash;
+// tests that build several main windows make each a fresh start, with a
+// splash of its own unless the previous one still exists.
 extern TAboutBox* AboutBox;

@@ -4,7 +4,6 @@
 #include <QtTest>
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QMessageBox>
@@ -48,23 +47,45 @@ protected:
     }
 };
 
-// Watches the splash from the moment it is on screen until it is gone.
+// Watches the splash from the moment it is on screen until it is gone, by
+// the order of events and not by the clock: which tick of its Timer1 hid it,
+// and what the timer and the rest of the program looked like meanwhile.
 class SplashWatch : public QObject {
 public:
     SplashWatch() {
-        clock_.start();
-        timer_.setInterval(2);
-        connect(&timer_, &QTimer::timeout, this, &SplashWatch::look);
-        timer_.start();
+        poll_.setInterval(2);
+        connect(&poll_, &QTimer::timeout, this, &SplashWatch::look);
+        poll_.start();
     }
 
     QPointer<QWidget> splash;  // null again once the splash has freed itself
+    QPointer<QTimer> timer;    // its Timer1
     bool seen = false;
-    qint64 shownAt = -1;
-    qint64 hiddenAt = -1;
+    bool referencedWhileShown = false;  // AboutBox designated it while it was on screen
+    bool timerRunningWhenSeen = false;
+    int intervalAtFirstTick = -1;
+    int ticks = 0;        // Timer1's ticks the program has handled
+    int hiddenByTick = -1;  // which tick's handling hid it; 0: hidden otherwise, -1: not hidden
     bool mainWindowHiddenMeanwhile = true;
     bool form1SetMeanwhile = true;
-    std::unique_ptr<QSignalSpy> ticks;  // of the splash's Timer1
+    // While set, Timer1's ticks are held back from the program (five at most),
+    // so that no tick can come first on a slow machine.
+    bool holdTicks = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == timer && event->type() == QEvent::Timer) {
+            if (holdTicks && heldTicks_ < 5) {
+                ++heldTicks_;
+                return true;
+            }
+            tickInProgress_ = true;
+            if (ticks == 0) intervalAtFirstTick = timer->interval();
+        } else if (watched == splash && event->type() == QEvent::Hide && hiddenByTick < 0) {
+            hiddenByTick = tickInProgress_ ? ticks + 1 : 0;
+        }
+        return false;
+    }
 
 private:
     void look() {
@@ -72,20 +93,27 @@ private:
         if (!seen && modal && isSplash(*modal) && modal->isVisible()) {
             seen = true;
             splash = modal;
-            shownAt = clock_.elapsed();
-            ticks = std::make_unique<QSignalSpy>(modal->findChild<QTimer*>("Timer1"), &QTimer::timeout);
+            referencedWhileShown = AboutBox == modal;
+            timer = modal->findChild<QTimer*>("Timer1");
+            timerRunningWhenSeen = timer && timer->isActive();
+            if (timer) {
+                timer->installEventFilter(this);
+                // Connected after the program's own handler, so it runs once that has.
+                connect(timer, &QTimer::timeout, this, [this] {
+                    ++ticks;
+                    tickInProgress_ = false;
+                });
+            }
+            splash->installEventFilter(this);
         }
-        if (!seen || hiddenAt >= 0) return;
-        if (splash && splash->isVisible()) {
-            if (!Form1) form1SetMeanwhile = false;
-            else if (Form1->isVisible()) mainWindowHiddenMeanwhile = false;
-        } else {
-            hiddenAt = clock_.elapsed();
-        }
+        if (!seen || hiddenByTick >= 0) return;
+        if (!Form1) form1SetMeanwhile = false;
+        else if (Form1->isVisible()) mainWindowHiddenMeanwhile = false;
     }
 
-    QElapsedTimer clock_;
-    QTimer timer_;
+    QTimer poll_;
+    bool tickInProgress_ = false;
+    int heldTicks_ = 0;
 };
 
 QMessageBox& asMessageBox(QWidget& window) { return *qobject_cast<QMessageBox*>(&window); }
@@ -98,6 +126,11 @@ class StartupTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // "About one second" without a clock: the splash is hidden while the
+    // first tick of Timer1 is handled, Timer1 runs from before the splash is
+    // on screen, and its interval is 1000 ms. A longer splash, whether by a
+    // longer interval or by a later tick or timer, fails; a slow machine
+    // changes none of this.
     void splashShowsForAboutOneSecondWithTheMainWindowHidden() {
         parceldb::Application app(argumentCount, arguments);
         AboutBox = nullptr;  // a fresh program start
@@ -107,25 +140,30 @@ private slots:
         TForm1 form;
 
         QVERIFY(watch.seen);
-        QVERIFY(watch.hiddenAt >= 0);
-        const qint64 onScreen = watch.hiddenAt - watch.shownAt;
-        QVERIFY2(onScreen >= 800 && onScreen <= 3000, qPrintable(QString("on screen %1 ms").arg(onScreen)));
-        QCOMPARE(watch.ticks->count(), 1);  // closed by its timer, not by anything else
+        QVERIFY(watch.timerRunningWhenSeen);
+        QCOMPARE(watch.hiddenByTick, 1);
+        QCOMPARE(watch.intervalAtFirstTick, 1000);
         QVERIFY(watch.form1SetMeanwhile);
         QVERIFY(watch.mainWindowHiddenMeanwhile);
         QVERIFY(confirm.answered());  // the start-up check went on after the splash
         QVERIFY(!form.isVisible());
-        QTRY_VERIFY(watch.splash.isNull());  // it freed itself
+        // It frees itself, and the reference no longer designates it.
+        QVERIFY(watch.referencedWhileShown);
+        QTRY_VERIFY(watch.splash.isNull());
+        QVERIFY2(AboutBox == nullptr, "the reference still designates the freed splash");
+        QCOMPARE(watch.ticks, 1);
     }
 
     void closingTheSplashEarlyShortensTheWait() {
         parceldb::Application app(argumentCount, arguments);
         AboutBox = nullptr;
         SplashWatch watch;
+        watch.holdTicks = true;  // until the start-up check has gone on
         ModalAnswer closeSplash(isSplash, closeFromTitleBar);
         int ticksWhenConfirmCame = -1;
         ModalAnswer confirm(messageBoxTitled("Confirm"), [&](QWidget& dialog) {
-            ticksWhenConfirmCame = watch.ticks ? int(watch.ticks->count()) : -1;
+            ticksWhenConfirmCame = watch.ticks;
+            watch.holdTicks = false;
             closeFromTitleBar(dialog);
         });
 
@@ -133,12 +171,33 @@ private slots:
 
         QVERIFY(closeSplash.answered());
         QVERIFY(confirm.answered());
-        // The check went on before the splash's timer ticked once ...
+        // The check went on before the program saw a tick of the splash's timer ...
         QCOMPARE(ticksWhenConfirmCame, 0);
+        QCOMPARE(watch.hiddenByTick, 0);
         QVERIFY(watch.mainWindowHiddenMeanwhile);
         // ... and the timer still releases the closed splash.
         QTRY_VERIFY(watch.splash.isNull());
-        QCOMPARE(watch.ticks->count(), 1);
+        QCOMPARE(watch.ticks, 1);
+        QVERIFY2(AboutBox == nullptr, "the reference still designates the freed splash");
+    }
+
+    // A splash is created only while the reference is empty: one that still
+    // exists is neither shown again nor joined by a second.
+    void noSecondSplashWhileTheReferenceDesignatesOne() {
+        parceldb::Application app(argumentCount, arguments);
+        QPointer<TAboutBox> existing = new TAboutBox;
+        AboutBox = existing;
+        SplashWatch watch;
+        ModalAnswer confirm(messageBoxTitled("Confirm"), closeFromTitleBar);
+
+        TForm1 form;
+
+        QVERIFY(confirm.answered());
+        QVERIFY(!watch.seen);
+        QVERIFY(existing.isNull() || !existing->isVisible());
+        QVERIFY(AboutBox == existing.data());
+        delete existing.data();
+        QVERIFY2(AboutBox == nullptr, "the reference still designates the freed splash");
     }
 
     void splashWindow() {
