@@ -1,12 +1,17 @@
-// The server dies (SIGKILL) just before statement k of a run, for every k.
-// The run must stop with the client library's lost-connection text, keep
-// exactly the labels of the tables finished before k, and the next run on the
-// same connection object, once the server is back, must rebuild the database
-// exactly as a clean run does.
+// Fault drills with SIGKILL. The server dies just before statement k of a
+// run, for every k, or while a statement waits for a lock that another
+// session holds. The run must stop with the client library's lost-connection
+// text ("gone away" before a statement, "lost during the query" while one
+// runs), keep exactly the labels of the tables finished before it, and the
+// next run on the same connection object, once the server is back, must
+// rebuild the database exactly as a clean run does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
+#include <thread>
 
 #include "connection/connection.h"
 #include "connection/database_error.h"
@@ -64,7 +69,8 @@ std::string runCatchingError(parceldb::StatementExecutor& executor, RecordingPro
     }
 }
 
-class KillDrillTest : public ::testing::TestWithParam<size_t> {
+// Each suite starts from a complete database and keeps its dump to compare with.
+class FaultServerSuite : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         faultServer().start();
@@ -77,10 +83,22 @@ protected:
     }
     static void TearDownTestSuite() { faultServer().stop(); }
 
+    // Brings the server back and runs again through the same executor.
+    static void expectTheNextRunToRebuildTheDatabase(parceldb::StatementExecutor& executor) {
+        faultServer().start();
+        RecordingProgress progress;
+        unsigned int errorNumber = 0;
+        EXPECT_EQ(runCatchingError(executor, progress, errorNumber), "");
+        EXPECT_EQ(progress.events, kCompleteRunEvents);
+        EXPECT_EQ(faultServer().dumpParceldb(), cleanDump_);
+    }
+
     static std::string cleanDump_;
 };
 
-std::string KillDrillTest::cleanDump_;
+std::string FaultServerSuite::cleanDump_;
+
+class KillDrillTest : public FaultServerSuite, public ::testing::WithParamInterface<size_t> {};
 
 }  // namespace
 
@@ -115,12 +133,114 @@ TEST_P(KillDrillTest, StopsWithTheLostConnectionAndTheNextRunRebuildsTheDatabase
     }
     EXPECT_FALSE(connection.isOpen());
 
-    faultServer().start();
-    RecordingProgress secondProgress;
-    EXPECT_EQ(runCatchingError(query, secondProgress, errorNumber), "");
-    EXPECT_EQ(secondProgress.events.size(), 13u);
-    EXPECT_EQ(faultServer().dumpParceldb(), cleanDump_);
+    expectTheNextRunToRebuildTheDatabase(query);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStatement, KillDrillTest, ::testing::Range<size_t>(1, kStatementsInRun + 1),
                          [](const auto& info) { return "before" + std::to_string(info.param); });
+
+namespace {
+
+// A statement of the run that another session keeps waiting, and what the run has marked by then.
+struct WaitingStatement {
+    std::string name;
+    std::string startsWith;  // the statement's first line
+    std::string lockHeld;    // by the other session, just before the statement is sent
+    size_t labelsSet;
+    friend void PrintTo(const WaitingStatement& c, std::ostream* out) { *out << c.name; }
+};
+
+// Waits, with a deadline, until a session of the server waits for a lock;
+// then kills the server. Runs beside the run, whose statement blocks.
+class KillerOfTheWaitingServer {
+public:
+    KillerOfTheWaitingServer()
+        : thread_([this] {
+              const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+              while (std::chrono::steady_clock::now() < deadline) {
+                  if (faultServer().query("SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                          "WHERE STATE LIKE 'Waiting for%lock' AND ID <> CONNECTION_ID()") != "0\n") {
+                      sawAWaitingStatement_ = true;
+                      break;
+                  }
+                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+              }
+              faultServer().kill();  // after the deadline too: the run must not block for ever
+          }) {}
+    ~KillerOfTheWaitingServer() {
+        if (thread_.joinable()) thread_.join();
+    }
+    bool sawAWaitingStatement() {
+        if (thread_.joinable()) thread_.join();
+        return sawAWaitingStatement_;
+    }
+
+private:
+    bool sawAWaitingStatement_ = false;
+    std::thread thread_;
+};
+
+// Passes statements on; before the chosen one, another session takes a lock
+// that the statement waits for, and the server is killed while it waits.
+class KillingWhileWaiting : public parceldb::ForwardingExecutor {
+public:
+    KillingWhileWaiting(parceldb::StatementExecutor& inner, const WaitingStatement& waiting)
+        : ForwardingExecutor(inner), waiting_(waiting) {}
+    void execute(parceldb::Statement lines) override {
+        if (!killer_ && !lines.empty() && lines.front().starts_with(waiting_.startsWith)) {
+            const std::string_view lock[] = {waiting_.lockHeld};
+            lockingQuery_.execute(lock);
+            killer_ = std::make_unique<KillerOfTheWaitingServer>();
+        }
+        inner_.execute(lines);
+    }
+    bool reachedTheStatement() const { return killer_ != nullptr; }
+    bool sawItWait() const { return killer_ && killer_->sawAWaitingStatement(); }
+
+private:
+    const WaitingStatement& waiting_;
+    parceldb::Connection lockingSession_;
+    parceldb::Query lockingQuery_{lockingSession_};
+    std::unique_ptr<KillerOfTheWaitingServer> killer_;
+};
+
+class KillWhileExecutingTest : public FaultServerSuite, public ::testing::WithParamInterface<WaitingStatement> {};
+
+const std::string kBackupLock = "FLUSH TABLES WITH READ LOCK";
+
+}  // namespace
+
+TEST_P(KillWhileExecutingTest, StopsWithTheConnectionLostDuringTheQuery) {
+    const WaitingStatement& waiting = GetParam();
+    faultServer().start();
+    parceldb::Connection connection;
+    parceldb::Query query(connection);
+    connection.open();
+
+    unsigned int errorNumber = 0;
+    RecordingProgress progress;
+    std::string error;
+    {
+        KillingWhileWaiting killing(query, waiting);
+        error = runCatchingError(killing, progress, errorNumber);
+        ASSERT_TRUE(killing.reachedTheStatement()) << "no statement starts with " << waiting.startsWith;
+        EXPECT_TRUE(killing.sawItWait()) << "the server was killed at the deadline, not while the statement waited";
+    }
+    EXPECT_EQ(errorNumber, 2013u);
+    EXPECT_EQ(error, "SQL Error: Lost connection to server during query");
+    EXPECT_EQ(progress.events, firstEvents(waiting.labelsSet));
+    EXPECT_FALSE(connection.isOpen());
+
+    expectTheNextRunToRebuildTheDatabase(query);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WhileExecuting, KillWhileExecutingTest,
+    ::testing::Values(
+        WaitingStatement{"Grant", "GRANT ALL ON ", kBackupLock, 0},
+        WaitingStatement{"DatabaseCreation", "CREATE DATABASE ", kBackupLock, 0},
+        WaitingStatement{"DropOfALockedTable", "drop table /*!32312 IF  EXISTS*/ `tabla`",
+                         "LOCK TABLES parceldb.tabla WRITE", 0},
+        WaitingStatement{"TableDefinition", "CREATE TABLE `tulaj`", kBackupLock, 5},
+        WaitingStatement{"SeedRowIntoALockedTable", "INSERT INTO `fekves`", "LOCK TABLES parceldb.fekves WRITE", 9}),
+    [](const auto& info) { return info.param.name; });
