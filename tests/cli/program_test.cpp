@@ -275,8 +275,11 @@ TEST_F(ProgramTest, AnAccountHostPatternMakesThatAccountOnly) {
     const std::string before = accounts();
     const ProgramResult result = run({"--batch", "--account-host=192.168.1.%"});
     ASSERT_EQ(result.status, 0) << result.err;
+    // In the listing's order (user, host), wherever the login's own account sorts.
     std::string expected = before;
-    expected.insert(expected.find("root@"), "parceldb@192.168.1.%\n");
+    size_t at = 0;
+    while (at < expected.size() && expected.compare(at, 9, "parceldb@") < 0) at = expected.find('\n', at) + 1;
+    expected.insert(at, "parceldb@192.168.1.%\n");
     EXPECT_EQ(accounts(), expected);
     EXPECT_EQ(query("SET SESSION sql_mode=''; SHOW GRANTS FOR parceldb@'192.168.1.%'"),
               "GRANT USAGE ON *.* TO `parceldb`@`192.168.1.%`\n"
@@ -379,7 +382,8 @@ TEST_F(ProgramTest, TheScriptThroughTheClientMakesTheProgramsDatabase) {
     for (const std::string clientOptions : {"--no-defaults", "--no-defaults --default-character-set=utf8mb4"}) {
         SetUp();
         const std::string globalMode = query("SELECT @@GLOBAL.sql_mode");
-        commandOutput(shellQuoted(PARCELDB_PROGRAM) + " --print-sql | mariadb " + clientOptions + " -u root --socket=" +
+        commandOutput(shellQuoted(PARCELDB_PROGRAM) + " --print-sql | mariadb " + clientOptions + " -u " +
+                      shellQuoted(parceldb::testing::loginName()) + " --socket=" +
                       shellQuoted(server->server.socketPath()));
         EXPECT_EQ(server->server.dumpParceldb(), server->permissiveDump) << clientOptions;
         EXPECT_EQ(query("SET SESSION sql_mode=''; SHOW GRANTS FOR parceldb@localhost"), server->permissiveGrants);
