@@ -18,9 +18,11 @@
 #include "creation/creation_run.h"
 #include "creation/session.h"
 #include "recording_progress.h"
+#include "support/other_session.h"
 #include "support/private_server.h"
 
 using parceldb::testing::commandOutput;
+using parceldb::testing::OtherSession;
 using parceldb::testing::PrivateServer;
 using parceldb::testing::shellQuoted;
 using Clock = std::chrono::steady_clock;
@@ -55,41 +57,6 @@ double secondsSince(Clock::time_point start) {
 
 // What a run reports while it waits behind another one, and when that ends.
 const std::vector<std::string> kWaitEvents{"notice " + std::string(parceldb::kWaitingForOtherRun), "notice "};
-
-// True once the other session has run its statements and sits in its sleep.
-const std::string kOtherSessionWaiting =
-    "SELECT COUNT(*) > 0 FROM information_schema.processlist WHERE info = 'SELECT SLEEP(300)'";
-
-// Another program's session, held open in the background until destroyed.
-class OtherSession {
-public:
-    // `sql` runs first; the session then stays open, `ready` tells when `sql` has taken effect.
-    OtherSession(const std::string& sql, const std::string& ready) {
-        pid_ = std::stoi(commandOutput(sharedServer().clientCommand() + " -e " +
-                                       shellQuoted(sql + "; SELECT SLEEP(300)") +
-                                       " >/dev/null 2>&1 </dev/null & echo $!"));
-        const auto deadline = Clock::now() + std::chrono::seconds(30);
-        while (sharedServer().query(ready) != "1\n") {
-            if (Clock::now() > deadline) throw std::runtime_error("the other session never got: " + sql);
-        }
-    }
-    // Ends the session on the server too, with whatever it holds: a killed
-    // client alone leaves its session sleeping there for a while.
-    ~OtherSession() {
-        kill(pid_, SIGTERM);
-        const std::string ids = sharedServer().query(
-            "SELECT GROUP_CONCAT(id) FROM information_schema.processlist WHERE info = 'SELECT SLEEP(300)'");
-        std::stringstream list(ids);
-        for (std::string id; std::getline(list, id, ',');) {
-            if (id != "NULL\n") sharedServer().query("KILL " + id);
-        }
-    }
-    OtherSession(const OtherSession&) = delete;
-    OtherSession& operator=(const OtherSession&) = delete;
-
-private:
-    int pid_;
-};
 
 class SharedServerTest : public ::testing::Test {
 protected:
@@ -135,7 +102,7 @@ TEST_F(SharedServerTest, TwoRunsStartedTogetherTakeTurnsAndLeaveAWholeDatabase) 
 }
 
 TEST_F(SharedServerTest, ALockNameTakenByAnotherClientEndsInTheBusyMessageAfterTheBoundedWait) {
-    OtherSession holder("SELECT GET_LOCK('parceldb-create', 0)", "SELECT IS_USED_LOCK('parceldb-create') IS NOT NULL");
+    OtherSession holder(sharedServer().clientCommand(), "SELECT GET_LOCK('parceldb-create', 0)");
     const std::string before = sharedServer().dumpParceldb();
     const auto start = Clock::now();
     std::string output;
@@ -157,7 +124,7 @@ TEST_F(SharedServerTest, ATableAnotherSessionHoldsEndsInTheLockMessageAndTheOthe
     int status = 0;
     double waited = 0;
     {
-        OtherSession holder("LOCK TABLES parceldb.tabla READ", kOtherSessionWaiting);
+        OtherSession holder(sharedServer().clientCommand(), "LOCK TABLES parceldb.tabla READ");
         const auto start = Clock::now();
         status = parceldb::testing::commandStatus(probeCommand(), output);
         waited = secondsSince(start);
