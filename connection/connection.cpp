@@ -19,10 +19,6 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-bool connectionLost(unsigned int errorNumber) {
-    return errorNumber == CR_SERVER_GONE_ERROR || errorNumber == CR_SERVER_LOST;
-}
-
 // The client library writes its own messages (2000-2999) in the local
 // character set; everything else comes from the server, in the connection's.
 bool isClientLibraryError(unsigned int errorNumber) {
@@ -76,7 +72,7 @@ void Connection::sendQuery(const std::string& bytes) {
     if (api.query(handle_.get(), bytes.c_str()) != 0) {
         DatabaseError error = lastError(handle_.get(), kUnknownStatementError);
         // A lost connection counts as closed, so that the next statement opens it again.
-        if (connectionLost(error.errorNumber())) close();
+        if (error.connectionLost()) close();
         throw error;
     }
 }

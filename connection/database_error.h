@@ -1,5 +1,7 @@
 #pragma once
 
+#include <errmsg.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -13,6 +15,11 @@ public:
         : std::runtime_error(message), errorNumber_(errorNumber) {}
 
     unsigned int errorNumber() const noexcept { return errorNumber_; }
+    // The server has gone, or the connection to it broke: the session and
+    // everything it held (locks included) are gone with it.
+    bool connectionLost() const noexcept {
+        return errorNumber_ == CR_SERVER_GONE_ERROR || errorNumber_ == CR_SERVER_LOST;
+    }
 
 private:
     unsigned int errorNumber_;

@@ -1,6 +1,5 @@
 #include "creation/creation_run.h"
 
-#include <errmsg.h>
 #include <mysqld_error.h>
 
 #include "connection/database_error.h"
@@ -28,10 +27,6 @@ DatabaseError explained(const DatabaseError& error, std::string_view table) {
                          what + " egy másik program zárolja. Zárja be azt a programot, majd kattintson ismét a "
                                 "„Létrehoz” gombra.\n" +
                              error.what());
-}
-
-bool connectionLost(const DatabaseError& error) {
-    return error.errorNumber() == CR_SERVER_GONE_ERROR || error.errorNumber() == CR_SERVER_LOST;
 }
 
 }  // namespace
@@ -67,7 +62,7 @@ void runCreation(StatementExecutor& executor, CreationProgress& progress, const 
         // this program to end. A lost connection has taken the lock with it;
         // should the release fail too, the server frees the lock when the
         // session ends, and the user is told of the first failure.
-        if (!connectionLost(error)) {
+        if (!error.connectionLost()) {
             try {
                 executor.execute(kReleaseRunLock);
             } catch (const DatabaseError&) {
@@ -79,7 +74,7 @@ void runCreation(StatementExecutor& executor, CreationProgress& progress, const 
         executor.execute(kReleaseRunLock);
     } catch (const DatabaseError& error) {
         // A lost connection has given the turn back itself; the database is complete.
-        if (!connectionLost(error)) throw;
+        if (!error.connectionLost()) throw;
     }
     progress.showCompletionMessage(kCompletionMessage);
     progress.closeMainWindow();
