@@ -3,8 +3,7 @@
 #include <stdexcept>
 
 #include "connection/text_encoding.h"
-#include "creation/creation_sequence.h"
-#include "creation/session.h"
+#include "creation/creation_run.h"
 
 namespace parceldb::cli {
 namespace {
@@ -33,9 +32,7 @@ std::string creationScript(const AccountOptions& account) {
     if (account.password) throw std::invalid_argument("an account password is never written into a script");
     const AccountStatements accountStatements(account);
     std::string script(kHeader);
-    for (Statement statement : kSessionSetup) append(script, statement);
-    for (Statement statement : accountStatements.preparation()) append(script, statement);
-    for (const SequenceStep& step : creationSequence(accountStatements.grant())) append(script, step.statement);
+    for (Statement statement : runStatementsWithoutLock(accountStatements)) append(script, statement);
     return utf8ToWindows1250(script);
 }
 

@@ -31,11 +31,17 @@ DatabaseError explained(const DatabaseError& error, std::string_view table) {
 
 }  // namespace
 
-std::vector<Statement> uncontestedRunStatements(const AccountStatements& account) {
+std::vector<Statement> runStatementsWithoutLock(const AccountStatements& account) {
     std::vector<Statement> statements(std::begin(kSessionSetup), std::end(kSessionSetup));
-    statements.push_back(kTryRunLock);
     for (Statement statement : account.preparation()) statements.push_back(statement);
     for (const SequenceStep& step : creationSequence(account.grant())) statements.push_back(step.statement);
+    return statements;
+}
+
+std::vector<Statement> uncontestedRunStatements(const AccountStatements& account) {
+    std::vector<Statement> statements = runStatementsWithoutLock(account);
+    // The turn is taken right after the session is set up, and given back last.
+    statements.insert(statements.begin() + static_cast<long>(std::size(kSessionSetup)), kTryRunLock);
     statements.push_back(kReleaseRunLock);
     return statements;
 }

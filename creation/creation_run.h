@@ -24,6 +24,9 @@ public:
     virtual void closeMainWindow() = 0;
 };
 
+// What a run sends, in order, apart from its turn among runs: the session's
+// settings, the account, the grant and the 36 statements of the database.
+std::vector<Statement> runStatementsWithoutLock(const AccountStatements& account);
 // Every statement a run sends when no other run holds it up, in order.
 std::vector<Statement> uncontestedRunStatements(const AccountStatements& account);
 
