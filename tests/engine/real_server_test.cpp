@@ -13,16 +13,10 @@
 #include "recording_progress.h"
 #include "support/private_server.h"
 
+using parceldb::testing::fileText;
 using parceldb::testing::sharedServer;
 
 namespace {
-
-std::string fileText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class RealServerTest : public ::testing::Test {
 protected:

@@ -21,6 +21,7 @@
 #include "support/other_session.h"
 #include "support/private_server.h"
 
+using parceldb::testing::fileText;
 using parceldb::testing::commandOutput;
 using parceldb::testing::OtherSession;
 using parceldb::testing::PrivateServer;
@@ -36,13 +37,6 @@ PrivateServer& sharedServer() {
 
 std::string probeCommand() {
     return "MYSQL_UNIX_PORT=" + shellQuoted(sharedServer().socketPath()) + " " + shellQuoted(PARCELDB_CREATION_PROBE);
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 std::string lines(const std::vector<std::string>& events) {

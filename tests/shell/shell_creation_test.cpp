@@ -32,6 +32,7 @@
 #include "support/private_server.h"
 
 using parceldb::testing::closeFromTitleBar;
+using parceldb::testing::fileText;
 using parceldb::testing::messageBoxTitled;
 using parceldb::testing::kProgressLabels;
 using parceldb::testing::ModalAnswer;
@@ -208,13 +209,6 @@ int countOf(const std::string& sql) { return std::stoi(sharedServer().query(sql)
 auto generalLogOn() {
     sharedServer().query("SET GLOBAL log_output='TABLE'; TRUNCATE mysql.general_log; SET GLOBAL general_log=1");
     return qScopeGuard([] { sharedServer().query("SET GLOBAL general_log=0"); });
-}
-
-std::string fileText(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // The database as a complete run leaves it: every table as defined, one seed

@@ -16,13 +16,6 @@ namespace {
 
 constexpr std::string_view kDone = "other session: done";
 
-std::string fileText(const std::string& path) {
-    std::ifstream file(path);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 }  // namespace
 
 OtherSession::OtherSession(const std::string& client, const std::string& sql) {

@@ -50,6 +50,8 @@ std::string loginName();
 std::string commandOutput(const std::string& command);
 // Runs a shell command; returns its exit status and fills `output` with its standard output.
 int commandStatus(const std::string& command, std::string& output);
+// The whole content of a file, byte for byte ("" when it cannot be read).
+std::string fileText(const std::string& path);
 // Quotes a word for the shell.
 std::string shellQuoted(const std::string& word);
 
