@@ -3,7 +3,7 @@
 //   bench_engine --once              one run: open the connection, run, close
 //   bench_engine --runs N            N such runs in this process; prints each
 //                                    run's wall time in milliseconds, then the median
-//   bench_engine --client-script F   writes the 41 statements of a run to F for
+//   bench_engine --client-script F   writes the 42 statements of a run to F for
 //                                    `mariadb --binary-mode --comments`
 //   bench_engine --statements-hex [--as-client-sends]
 //                                    prints each statement's bytes in hex, one a
@@ -45,6 +45,7 @@ class NoProgress : public CreationProgress {
 public:
     void setProgressCaption(std::size_t, std::string_view) override {}
     void showWaitNotice(std::string_view) override {}
+    void showTarget(std::string_view) override {}
     void showCompletionMessage(std::string_view) override {}
     void closeMainWindow() override {}
 };

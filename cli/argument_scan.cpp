@@ -1,19 +1,22 @@
 #include "cli/argument_scan.h"
 
+#include <getopt.h>
+
+#include <algorithm>
 #include <cstring>
-#include <string_view>
+#include <iterator>
 
 #include "cli/option_table.h"
+#include "connection/option_names.h"
 
 namespace parceldb::cli {
 namespace {
 
-const OptionSpec* findOption(std::string_view name, bool isShort) {
-    for (const OptionSpec& spec : kOptions) {
-        if ((isShort ? spec.shortName : spec.longName) == name) return &spec;
-    }
-    return nullptr;
-}
+constexpr std::string_view kPasswordOptions[] = {"password", "account-password"};
+// The client's options this program does not take: getopt_long must know
+// them all the same, so that an abbreviation is ambiguous here where it is
+// ambiguous for the client.
+constexpr int kForeignOption = 0x10000;
 
 // Leaves a single "x" where the secret was.
 void hideSecret(char* secret) {
@@ -23,103 +26,199 @@ void hideSecret(char* secret) {
     std::memset(secret + 1, 0, length - 1);
 }
 
+bool isPassword(std::string_view name) {
+    return std::find(std::begin(kPasswordOptions), std::end(kPasswordOptions), name) != std::end(kPasswordOptions);
+}
+
+int argumentKind(OptionValue value) {
+    switch (value) {
+    case OptionValue::None: return no_argument;
+    case OptionValue::Required: return required_argument;
+    case OptionValue::Optional:
+    case OptionValue::Switch: return optional_argument;
+    }
+    return no_argument;
+}
+
+// getopt_long's tables: ours, then every other option of the client.
+struct OptionTables {
+    std::string shortOptions = "+:";  // stop at the first word; report a missing value as ':'
+    std::vector<option> longOptions;
+
+    OptionTables() {
+        for (std::size_t index = 0; index < std::size(kOptions); ++index) {
+            const OptionSpec& spec = kOptions[index];
+            longOptions.push_back({spec.longName.data(), argumentKind(spec.value), nullptr, static_cast<int>(index)});
+            if (spec.shortName.empty() || spec.shortName == "?") continue;
+            shortOptions += spec.shortName;
+            if (spec.value == OptionValue::Required) shortOptions += ":";
+            if (spec.value == OptionValue::Optional) shortOptions += "::";
+        }
+        for (std::size_t index = 0; index < std::size(kClientOptionNames); ++index) {
+            if (findLong(kClientOptionNames[index])) continue;
+            longOptions.push_back({kClientOptionNames[index].data(), optional_argument, nullptr,
+                                   kForeignOption + static_cast<int>(index)});
+        }
+        longOptions.push_back({nullptr, 0, nullptr, 0});
+    }
+
+    static const OptionSpec* findLong(std::string_view name) {
+        for (const OptionSpec& spec : kOptions) {
+            if (spec.longName == name) return &spec;
+        }
+        return nullptr;
+    }
+    static const OptionSpec* findShort(char letter) {
+        for (const OptionSpec& spec : kOptions) {
+            if (spec.shortName.size() == 1 && spec.shortName[0] == letter) return &spec;
+        }
+        return nullptr;
+    }
+};
+
+const OptionTables& optionTables() {
+    static const OptionTables tables;
+    return tables;
+}
+
+// The option-file choices at the start, each once, always as --name=value.
+std::size_t scanLeadingChoices(int argc, char** argv, OptionFileChoice& files) {
+    int index = 1;
+    if (index < argc && std::string_view(argv[index]) == "--no-defaults") {
+        files.noDefaults = true;
+        return 2;
+    }
+    const std::pair<std::string_view, std::optional<std::string>*> choices[] = {
+        {"--defaults-file=", &files.defaultsFile},
+        {"--defaults-extra-file=", &files.extraFile},
+        {"--defaults-group-suffix=", &files.groupSuffix},
+    };
+    for (; index < argc; ++index) {
+        const std::string_view argument = argv[index];
+        bool taken = false;
+        for (const auto& [prefix, target] : choices) {
+            if (!*target && argument.starts_with(prefix)) {
+                *target = std::string(argument.substr(prefix.size()));
+                taken = true;
+                break;
+            }
+        }
+        if (!taken) break;
+    }
+    return static_cast<std::size_t>(index);
+}
+
+// The name the user typed for the option getopt_long stopped at.
+std::string typedOption(const char* argument) {
+    const std::string_view text = argument;
+    return std::string(text.substr(0, text.find('=')));
+}
+
 class Scanner {
 public:
     Scanner(int argc, char** argv) : argc_(argc), argv_(argv) {}
 
     ScannedArguments scan() {
-        result_.forParser << QString::fromLocal8Bit(argv_[0]);
-        bool optionsEnded = false;
-        for (index_ = 1; index_ < argc_ && !result_.error; ++index_) {
-            const std::string_view argument = argv_[index_];
-            const bool afterBarePassword = lastWasBarePassword_;
-            lastWasBarePassword_ = false;
-            if (optionsEnded || argument.size() < 2 || argument.front() != '-') {
-                if (afterBarePassword) {
-                    // Most likely `-p SECRET`: the secret must not be echoed back.
-                    hideSecret(argv_[index_]);
-                    fail("a jelszót szóköz nélkül kell a kapcsolóhoz írni (-pJELSZÓ vagy --password=JELSZÓ)");
-                } else {
-                    pass(argument);
-                }
-            } else if (argument == "--") {
-                optionsEnded = true;
-                pass(argument);
-            } else if (argument.starts_with("--")) {
-                scanLong(argument);
-            } else {
-                scanShort(argument);
-            }
+        const std::size_t first = scanLeadingChoices(argc_, argv_, result_.files);
+        // getopt_long permutes the pointers only; the strings stay argv's, so
+        // a value it hands back can be overwritten where `ps` reads it.
+        arguments_.assign(argv_, argv_ + argc_);
+        arguments_.erase(arguments_.begin() + 1, arguments_.begin() + static_cast<long>(first));
+        for (std::size_t index = 1; index < arguments_.size(); ++index) {
+            char* argument = arguments_[index];
+            if (std::string_view(argument) == "--") break;
+            if (std::string_view(argument) == "-?") arguments_[index] = const_cast<char*>("--help");
+            else if (std::string_view(argument).starts_with("--")) underscoresAsDashes(argument);
+        }
+        arguments_.push_back(nullptr);
+        const OptionTables& tables = optionTables();
+        const int count = static_cast<int>(arguments_.size() - 1);
+        optind = 0;  // a fresh scan: getopt_long forgets any earlier one
+        opterr = 0;
+        while (!result_.error) {
+            const int at = optind == 0 ? 1 : optind;
+            int longIndex = -1;
+            const int code = getopt_long(count, arguments_.data(), tables.shortOptions.c_str(),
+                                         tables.longOptions.data(), &longIndex);
+            if (code == -1) break;
+            take(code, longIndex, at);
+        }
+        if (!result_.error && optind < count) {
+            result_.error = "váratlan argumentum: " + std::string(arguments_[static_cast<std::size_t>(optind)]);
         }
         return std::move(result_);
     }
 
 private:
-    void pass(std::string_view argument) {
-        result_.forParser << QString::fromLocal8Bit(argument.data(), static_cast<qsizetype>(argument.size()));
+    static void underscoresAsDashes(char* argument) {
+        for (char* c = argument + 2; *c && *c != '='; ++c) {
+            if (*c == '_') *c = '-';
+        }
     }
+
     void fail(std::string message) { result_.error = std::move(message); }
 
-    // The next argument is the value of `option`.
-    void passWithNextValue(std::string_view passed, std::string_view option) {
-        if (index_ + 1 >= argc_) return fail("hiányzik a(z) " + std::string(option) + " kapcsoló értéke");
-        pass(passed);
-        pass(argv_[++index_]);
-    }
-
-    void takePassword(const OptionSpec& spec, char* value) {
-        std::optional<GivenPassword>& target = spec.longName == "password" ? result_.password : result_.accountPassword;
-        if (value) {
-            target = GivenPassword{std::string(value)};
-            hideSecret(value);
-        } else {
-            target = GivenPassword{};
-            lastWasBarePassword_ = true;
+    void take(int code, int longIndex, int at) {
+        const bool isLong = longIndex >= 0;
+        const std::string typed = typedOption(arguments_[static_cast<std::size_t>(at)]);
+        if (code == '?' || code == ':') return failOn(code, at, typed);
+        if (code >= kForeignOption) return fail("ismeretlen kapcsoló: " + typed);
+        const OptionSpec* spec = isLong ? &kOptions[code] : OptionTables::findShort(static_cast<char>(code));
+        if (!spec) return fail("ismeretlen kapcsoló: " + typed);
+        if (spec->place == OptionPlace::Leading) {
+            const std::string name = "--" + std::string(spec->longName);
+            return fail("a(z) " + name + " csak a parancssor elején, minden más kapcsoló előtt" +
+                        (spec->value == OptionValue::None ? "" : ", " + name + "=" + std::string(spec->valueName) + " alakban") +
+                        " állhat");
         }
-    }
-
-    void scanLong(std::string_view argument) {
-        const std::size_t equals = argument.find('=');
-        const std::string_view name = argument.substr(2, equals == std::string_view::npos ? argument.npos : equals - 2);
-        const OptionSpec* spec = findOption(name, false);
-        if (!spec) return pass(argument);  // the parser names it
-        const std::string option = "--" + std::string(name);
-        switch (spec->value) {
-        case OptionValue::Optional:
-            return takePassword(*spec, equals == std::string_view::npos ? nullptr : argv_[index_] + equals + 1);
-        case OptionValue::None:
-            if (equals != std::string_view::npos) return fail("a(z) " + option + " kapcsoló nem kap értéket");
-            return pass(argument);
-        case OptionValue::Required:
-            if (equals != std::string_view::npos) return pass(argument);
-            return passWithNextValue(argument, option);
-        }
-    }
-
-    // A cluster such as -f, -uroot, -fpSECRET or -P 3307.
-    void scanShort(std::string_view argument) {
-        std::string passed = "-";
-        for (std::size_t at = 1; at < argument.size(); ++at) {
-            const OptionSpec* spec = findOption(argument.substr(at, 1), true);
-            if (!spec || spec->value == OptionValue::Required) {
-                // An unknown letter is left for the parser to name.
-                passed += argument.substr(at);
-                if (spec && at + 1 == argument.size()) return passWithNextValue(passed, "-" + std::string(spec->shortName));
-                return pass(passed);
+        GivenOption given{spec->longName, optarg ? std::optional<std::string>(optarg) : std::nullopt};
+        if (isPassword(spec->longName)) {
+            if (optarg) {
+                hideSecret(optarg);
+            } else if (optind < static_cast<int>(arguments_.size()) - 1 && arguments_[static_cast<std::size_t>(optind)][0] != '-') {
+                // Most likely `-p SECRET`: the secret must not be echoed back.
+                hideSecret(arguments_[static_cast<std::size_t>(optind)]);
+                return fail("a jelszót szóköz nélkül kell a kapcsolóhoz írni (-pJELSZÓ vagy --password=JELSZÓ)");
             }
-            if (spec->value == OptionValue::Optional) {
-                if (passed != "-") pass(passed);
-                return takePassword(*spec, at + 1 < argument.size() ? argv_[index_] + at + 1 : nullptr);
-            }
-            passed += argument[at];
         }
-        pass(passed);
+        result_.options.push_back(std::move(given));
+    }
+
+    // What getopt_long refused, in our words.
+    void failOn(int code, int at, const std::string& typed) {
+        const std::string_view argument = arguments_[static_cast<std::size_t>(at)];
+        if (argument.starts_with("--")) {
+            const NameMatch match = matchOptionName(std::string_view(typed).substr(2), allLongNames());
+            const OptionSpec* spec = match.kind == NameMatchKind::Unknown || match.kind == NameMatchKind::Ambiguous
+                                         ? nullptr
+                                         : OptionTables::findLong(match.name);
+            if (match.kind == NameMatchKind::Ambiguous) {
+                return fail("nem egyértelmű kapcsoló: " + typed + " (" + match.name + ")");
+            }
+            if (spec && code == ':') return fail("hiányzik a(z) --" + std::string(spec->longName) + " kapcsoló értéke");
+            if (spec && argument.find('=') != std::string_view::npos) {
+                return fail("a(z) --" + std::string(spec->longName) + " kapcsoló nem kap értéket");
+            }
+            return fail("ismeretlen kapcsoló: " + typed);
+        }
+        if (code == ':') return fail("hiányzik a(z) -" + std::string(1, static_cast<char>(optopt)) + " kapcsoló értéke");
+        return fail("ismeretlen kapcsoló: -" + std::string(1, static_cast<char>(optopt)));
+    }
+
+    static const std::vector<std::string_view>& allLongNames() {
+        static const std::vector<std::string_view> names = [] {
+            std::vector<std::string_view> all;
+            for (const option& entry : optionTables().longOptions) {
+                if (entry.name) all.push_back(entry.name);
+            }
+            return all;
+        }();
+        return names;
     }
 
     int argc_;
     char** argv_;
-    int index_ = 1;
-    bool lastWasBarePassword_ = false;
+    std::vector<char*> arguments_;
     ScannedArguments result_;
 };
 

@@ -1,22 +1,28 @@
 #pragma once
 
-#include <QStringList>
-
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "connection/option_precedence.h"
+#include "connection/option_files.h"
 
 namespace parceldb::cli {
 
-// The command line after the step QCommandLineParser cannot take: the
-// options whose value is optional (-p, --password, --account-password) are
-// taken out, and every option's need for a value is checked.
+// One option as the command line gives it, under its full long name.
+struct GivenOption {
+    std::string_view name;
+    std::optional<std::string> value;  // nothing: the option stood alone (-p, --ssl)
+};
+
+// The command line, read as the `mariadb` client reads it: first the
+// option-file choices, which count only before every other option, then
+// the options themselves through getopt_long (unique abbreviations of long
+// names, -p[x], --password[=x], short options run together, --).
 struct ScannedArguments {
-    std::optional<GivenPassword> password;
-    std::optional<GivenPassword> accountPassword;
-    QStringList forParser;  // the program name and every other argument
-    std::optional<std::string> error;
+    OptionFileChoice files;
+    std::vector<GivenOption> options;  // in the order given
+    std::optional<std::string> error;  // one line, Hungarian
 };
 
 // Reads argv[0..argc). Every password value is overwritten in argv itself,

@@ -21,6 +21,7 @@ std::string optionColumn(const OptionSpec& spec) {
     column += "--" + std::string(spec.longName);
     if (spec.value == OptionValue::Required) column += "=" + std::string(spec.valueName);
     if (spec.value == OptionValue::Optional) column += "[=" + std::string(spec.valueName) + "]";
+    // A yes/no option reads as a flag; --name=0 is the client's way of turning it off.
     return column;
 }
 
@@ -65,10 +66,16 @@ std::string helpText() {
                        "majd újra létrehozza őket.\n\n"
                        "Kapcsolók:\n";
     for (const OptionSpec& spec : kOptions) text += described(optionColumn(spec), spec.description);
-    text += "\nBeállításfájlok, ebben a sorrendben: /etc/my.cnf, /etc/mysql/my.cnf, ~/.my.cnf;\n"
-            "csoportjaik: [client], [client-server], [client-mariadb] és [parceldb-create].\n"
-            "Elsőbbség: a parancssor, majd a MYSQL_UNIX_PORT (a foglalatra), végül a\n"
-            "beállításfájlok.\n\n"
+    text += "\nA --no-defaults, --defaults-file, --defaults-extra-file és\n"
+            "--defaults-group-suffix csak a parancssor elején állhat. A hosszú kapcsolók\n"
+            "egyértelmű rövidítése is jó.\n\n"
+            "Beállításfájlok, ebben a sorrendben: /etc/my.cnf, /etc/mysql/my.cnf,\n"
+            "$MARIADB_HOME/my.cnf, a --defaults-extra-file, ~/.my.cnf; csoportjaik:\n"
+            "[client], [client-server], [client-mariadb] és [parceldb-create].\n"
+            "Elsőbbség, mint a mariadb ügyfélprogramban: a parancssor, majd a\n"
+            "beállításfájlok (a későbbi sor győz), végül a MYSQL_HOST, MYSQL_TCP_PORT,\n"
+            "MYSQL_UNIX_PORT és MYSQL_PWD. A parancssor -P kapcsolója TCP-t, -S kapcsolója\n"
+            "foglalatot kér; ha mindkettő ott van, az utolsó dönt.\n\n"
             "Kilépési kód: 0 kész; 1 a kapcsolódás vagy a létrehozás nem sikerült, vagy elmaradt;\n"
             "2 hibás használat.\n\n"
             "Részletek: man parceldb-create\n";

@@ -1,20 +1,23 @@
 #include "cli/invocation.h"
 
-#include <QCommandLineParser>
+#include <algorithm>
+#include <iterator>
 
 #include "cli/argument_scan.h"
-#include "cli/option_table.h"
+#include "connection/option_names.h"
 
 namespace parceldb::cli {
 namespace {
 
 const std::vector<std::string> kOptionGroups{"client", "client-server", "client-mariadb", std::string(kProgramGroup)};
 
-// What our own group may hold; the shared client groups hold much else.
-constexpr std::string_view kProgramGroupNames[] = {"host",     "port",         "socket",          "user",
-                                                   "password", "account-host", "account-password"};
-
-QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+// What our own group may hold: the connection's options and the account's.
+const std::vector<std::string_view> kProgramGroupNames = [] {
+    std::vector<std::string_view> names(std::begin(kConnectionOptionNames), std::end(kConnectionOptionNames));
+    names.insert(names.end(), {"account-host", "account-password"});
+    return names;
+}();
+constexpr std::string_view kYesNoPrefixes[] = {"skip-", "disable-", "enable-"};
 
 Invocation usageError(std::string message) {
     Invocation invocation;
@@ -23,103 +26,133 @@ Invocation usageError(std::string message) {
     return invocation;
 }
 
-std::optional<std::string> valueOf(const QCommandLineParser& parser, std::string_view longName) {
-    if (!parser.isSet(qText(longName))) return std::nullopt;
-    return parser.value(qText(longName)).toStdString();
-}
-
-void addOptions(QCommandLineParser& parser) {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.value == OptionValue::Optional) continue;  // taken out before
-        QStringList names;
-        if (!spec.shortName.empty()) names << qText(spec.shortName);
-        names << qText(spec.longName);
-        parser.addOption(QCommandLineOption(names, qText(spec.description),
-                                            spec.value == OptionValue::Required ? qText(spec.valueName) : QString()));
+// The full name of an option-file line, as the client's parser finds it
+// among `names`: exactly, as a unique abbreviation, or after skip-,
+// disable- or enable- (kept in front). Nothing for a loose name no one knows.
+std::optional<std::string> fullName(const OptionSetting& setting, const std::vector<std::string_view>& names) {
+    NameMatch match = matchOptionName(setting.name, names);
+    std::string_view prefix;
+    if (match.kind == NameMatchKind::Unknown) {
+        for (std::string_view candidate : kYesNoPrefixes) {
+            if (!setting.name.starts_with(candidate)) continue;
+            const NameMatch rest = matchOptionName(std::string_view(setting.name).substr(candidate.size()), names);
+            if (rest.kind != NameMatchKind::Unknown) {
+                match = rest;
+                prefix = candidate;
+            }
+        }
     }
+    switch (match.kind) {
+    case NameMatchKind::Exact:
+    case NameMatchKind::Abbreviation: return std::string(prefix) + match.name;
+    case NameMatchKind::Ambiguous:
+        throw OptionFileError("nem egyértelmű beállítás (" + setting.origin + "): " + setting.name + " (" +
+                              match.name + ")");
+    case NameMatchKind::Unknown: break;
+    }
+    if (setting.loose) return std::nullopt;
+    throw OptionFileError("ismeretlen beállítás (" + setting.origin + "): " + setting.name);
 }
 
-std::string parserError(const QCommandLineParser& parser) {
-    const QStringList unknown = parser.unknownOptionNames();
-    if (unknown.isEmpty()) return parser.errorText().toStdString();
-    const QString& name = unknown.first();
-    return "ismeretlen kapcsoló: " + std::string(name.size() == 1 ? "-" : "--") + name.toStdString();
+struct AccountChoices {
+    std::optional<std::string> host;
+    std::optional<std::optional<std::string>> password;  // an inner nothing: ask for it
+};
+
+bool isOurConnectionOption(std::string_view name) {
+    for (std::string_view prefix : kYesNoPrefixes) {
+        if (name.starts_with(prefix)) name.remove_prefix(prefix.size());
+    }
+    return std::find(std::begin(kConnectionOptionNames), std::end(kConnectionOptionNames), name) !=
+           std::end(kConnectionOptionNames);
+}
+
+// The option files' lines, in reading order, as the client applies them;
+// our own group's account lines go to `account`.
+void applyOptionFiles(const OptionFileContents& contents, ResolvedConnection& connection, AccountChoices& account) {
+    static const std::vector<std::string_view> clientNames(std::begin(kClientOptionNames),
+                                                           std::end(kClientOptionNames));
+    for (const OptionSetting& setting : contents.settings) {
+        const bool ours = setting.group.starts_with(kProgramGroup);
+        const std::optional<std::string> name = fullName(setting, ours ? kProgramGroupNames : clientNames);
+        if (!name) continue;
+        if (*name == "account-host") account.host = setting.value.value_or("");
+        else if (*name == "account-password") account.password = setting.value;
+        else if (isOurConnectionOption(*name)) {
+            try {
+                applyConnectionOption(connection, *name, setting.value, OptionSource::OptionFile);
+            } catch (const OptionValueError& error) {
+                throw OptionFileError(std::string(error.what()) + " (" + setting.origin + ")");
+            }
+        }
+    }
 }
 
 }  // namespace
 
+bool isValidAccountPassword(std::string_view password) {
+    return std::all_of(password.begin(), password.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
 Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& environment) {
-    ScannedArguments scanned = scanArguments(argc, argv);
+    const ScannedArguments scanned = scanArguments(argc, argv);
     if (scanned.error) return usageError(*scanned.error);
 
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    addOptions(parser);
-    if (!parser.parse(scanned.forParser)) return usageError(parserError(parser));
-    if (!parser.positionalArguments().isEmpty()) {
-        return usageError("váratlan argumentum: " + parser.positionalArguments().first().toStdString());
-    }
-
     Invocation invocation;
-    if (parser.isSet("help")) {
+    const auto given = [&](std::string_view name) {
+        return std::any_of(scanned.options.begin(), scanned.options.end(),
+                           [&](const GivenOption& option) { return option.name == name; });
+    };
+    if (given("help")) {
         invocation.mode = Mode::Help;
         return invocation;
     }
-    if (parser.isSet("version")) {
+    if (given("version")) {
         invocation.mode = Mode::Version;
         return invocation;
     }
 
-    ConnectionChoices commandLine{valueOf(parser, "host"), std::nullopt, valueOf(parser, "socket"),
-                                  valueOf(parser, "user"), scanned.password};
-    if (const std::optional<std::string> port = valueOf(parser, "port")) {
-        commandLine.port = portNumber(*port);
-        if (!commandLine.port) return usageError("érvénytelen portszám: " + *port);
-    }
-
-    const OptionFileChoice files{parser.isSet("no-defaults"), valueOf(parser, "defaults-file"),
-                                 valueOf(parser, "defaults-extra-file")};
-    std::optional<std::string> accountHost = valueOf(parser, "account-host");
-    std::optional<GivenPassword> accountPassword = scanned.accountPassword;
+    AccountChoices account;
     try {
-        const OptionFileContents contents = readOptionFiles(files, kOptionGroups, environment);
+        const OptionFileContents contents = readOptionFiles(scanned.files, kOptionGroups, environment);
         invocation.warnings = contents.warnings;
-        std::optional<std::string> fileAccountHost;
-        std::optional<GivenPassword> fileAccountPassword;
-        for (const OptionSetting& setting : contents.settings) {
-            if (setting.group != kProgramGroup) continue;
-            if (setting.name == "account-host") fileAccountHost = setting.value.value_or("");
-            else if (setting.name == "account-password") fileAccountPassword = GivenPassword{setting.value};
-            else if (!setting.loose && std::find(std::begin(kProgramGroupNames), std::end(kProgramGroupNames),
-                                                 setting.name) == std::end(kProgramGroupNames)) {
-                return usageError("ismeretlen beállítás (" + setting.origin + "): " + setting.name);
-            }
-        }
-        if (!accountHost) accountHost = fileAccountHost;
-        if (!accountPassword) accountPassword = fileAccountPassword;
-        invocation.connection = resolveConnection(commandLine, environment, connectionChoices(contents.settings));
+        applyOptionFiles(contents, invocation.connection, account);
     } catch (const OptionFileError& error) {
         return usageError(error.what());
     }
-
-    if (accountHost) {
-        if (!isValidAccountHost(*accountHost)) {
-            return usageError("az --account-host értéke nem gépnév, cím vagy gépnévminta: " + *accountHost);
+    try {
+        for (const GivenOption& option : scanned.options) {
+            if (option.name == "account-host") account.host = option.value;
+            else if (option.name == "account-password") account.password = option.value;
+            else applyConnectionOption(invocation.connection, option.name, option.value, OptionSource::CommandLine);
         }
-        invocation.account.host = *accountHost;
+    } catch (const OptionValueError& error) {
+        return usageError(error.what());
     }
-    if (accountPassword) {
-        invocation.account.password = accountPassword->text;
-        invocation.askForAccountPassword = !accountPassword->text;
-    }
-    invocation.force = parser.isSet("force");
+    applyEnvironment(invocation.connection, environment);
 
-    if (parser.isSet("print-sql")) {
-        if (accountPassword) {
+    if (account.host) {
+        if (!isValidAccountHost(*account.host)) {
+            return usageError("az --account-host értéke nem gépnév, cím vagy gépnévminta: " + *account.host);
+        }
+        invocation.account.host = *account.host;
+    }
+    if (account.password) {
+        if (*account.password && !isValidAccountPassword(**account.password)) {
+            return usageError("az --account-password értékében csak ékezet nélküli betű, számjegy, szóköz és "
+                              "írásjel (ASCII) állhat");
+        }
+        invocation.account.password = *account.password;
+        invocation.askForAccountPassword = !*account.password;
+    }
+    invocation.force = given("force");
+
+    if (given("print-sql")) {
+        if (account.password) {
             return usageError("a --print-sql nem írhat ki jelszót, ezért az --account-password mellett nem használható");
         }
         invocation.mode = Mode::PrintSql;
-    } else if (parser.isSet("batch")) {
+    } else if (given("batch")) {
         invocation.mode = Mode::Batch;
     }
     return invocation;

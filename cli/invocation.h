@@ -19,7 +19,7 @@ struct Invocation {
     AccountOptions account;
     bool askForAccountPassword = false;  // account.password is still to be filled in
     bool force = false;
-    std::vector<std::string> warnings;  // option files left out
+    std::vector<std::string> warnings;  // option-file lines and files left out
 };
 
 // The option-file groups read, besides the ones every client reads.
@@ -28,5 +28,9 @@ inline constexpr std::string_view kProgramGroup = "parceldb-create";
 // Parses the command line once (hiding passwords in argv) and reads the
 // option files unless the run is only to show the help or the version.
 Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& environment = processEnvironment);
+
+// An account password the program takes: printable ASCII only, since
+// clients disagree on the bytes of anything else.
+bool isValidAccountPassword(std::string_view password);
 
 }  // namespace parceldb::cli

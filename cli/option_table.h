@@ -4,7 +4,16 @@
 
 namespace parceldb::cli {
 
-enum class OptionValue { None, Required, Optional };
+enum class OptionValue {
+    None,      // --batch
+    Required,  // --host=GÉP, --host GÉP, -hGÉP, -h GÉP
+    Optional,  // --password[=JELSZÓ], -p[JELSZÓ]
+    Switch,    // --ssl, --ssl=0: yes/no, written like a flag
+};
+
+// Where an option may stand: the option-file choices only at the start of
+// the command line, before every other option, as the client reads them.
+enum class OptionPlace { Anywhere, Leading };
 
 // One command-line option, in the conventions of the `mariadb` client.
 struct OptionSpec {
@@ -13,6 +22,7 @@ struct OptionSpec {
     OptionValue value;
     std::string_view valueName;
     std::string_view description;
+    OptionPlace place = OptionPlace::Anywhere;
 };
 
 inline constexpr OptionSpec kOptions[] = {
@@ -20,16 +30,34 @@ inline constexpr OptionSpec kOptions[] = {
     {"V", "version", OptionValue::None, "", "Kiírja a program változatát, és kilép."},
     {"h", "host", OptionValue::Required, "GÉP",
      "Ehhez a kiszolgálóhoz kapcsolódik (alapértelmezés: a helyi kiszolgáló, a foglalatán át)."},
-    {"P", "port", OptionValue::Required, "PORT", "A kiszolgáló TCP-portja (alapértelmezés: 3306)."},
-    {"S", "socket", OptionValue::Required, "FOGLALAT", "A helyi kiszolgáló foglalata (socket fájlja)."},
+    {"P", "port", OptionValue::Required, "PORT",
+     "A kiszolgáló TCP-portja (alapértelmezés: 3306); a parancssorban TCP-kapcsolatot is kér."},
+    {"S", "socket", OptionValue::Required, "FOGLALAT",
+     "A helyi kiszolgáló foglalata (socket fájlja); a parancssorban foglalaton át kapcsolódik."},
+    {"", "protocol", OptionValue::Required, "MÓD", "A kapcsolat módja: TCP, SOCKET vagy PIPE."},
     {"u", "user", OptionValue::Required, "NÉV",
      "Ezzel a felhasználónévvel jelentkezik be (alapértelmezés: a helyi bejelentkezési név)."},
     {"p", "password", OptionValue::Optional, "JELSZÓ",
      "A bejelentkezés jelszava; érték nélkül a program bekéri."},
-    {"", "defaults-file", OptionValue::Required, "FÁJL", "Csak ezt a beállításfájlt olvassa."},
+    {"", "ssl", OptionValue::Switch, "",
+     "Titkosított (TLS) kapcsolatot kér, ha a kiszolgáló is tudja (alapértelmezés: be)."},
+    {"", "skip-ssl", OptionValue::None, "", "Titkosítás (TLS) nélkül kapcsolódik."},
+    {"", "ssl-ca", OptionValue::Required, "FÁJL", "A hitelesítésszolgáltató tanúsítványa (PEM)."},
+    {"", "ssl-capath", OptionValue::Required, "MAPPA", "A hitelesítésszolgáltatók tanúsítványainak mappája."},
+    {"", "ssl-cert", OptionValue::Required, "FÁJL", "A program tanúsítványa (PEM)."},
+    {"", "ssl-key", OptionValue::Required, "FÁJL", "A program tanúsítványának kulcsa (PEM)."},
+    {"", "ssl-cipher", OptionValue::Required, "LISTA", "A megengedett titkosítási eljárások."},
+    {"", "ssl-crl", OptionValue::Required, "FÁJL", "A visszavont tanúsítványok listája."},
+    {"", "ssl-crlpath", OptionValue::Required, "MAPPA", "A visszavont tanúsítványok listáinak mappája."},
+    {"", "tls-version", OptionValue::Required, "VÁLTOZATOK", "A megengedett TLS-változatok, pl. TLSv1.2,TLSv1.3."},
+    {"", "ssl-verify-server-cert", OptionValue::Switch, "",
+     "Ellenőrzi a kiszolgáló tanúsítványát és nevét; ha nem megfelelő, nem kapcsolódik."},
+    {"", "defaults-file", OptionValue::Required, "FÁJL", "Csak ezt a beállításfájlt olvassa.", OptionPlace::Leading},
     {"", "defaults-extra-file", OptionValue::Required, "FÁJL",
-     "Ezt a beállításfájlt is olvassa, a rendszerszintűek után."},
-    {"", "no-defaults", OptionValue::None, "", "Egyetlen beállításfájlt sem olvas."},
+     "Ezt a beállításfájlt is olvassa, a rendszerszintűek után.", OptionPlace::Leading},
+    {"", "defaults-group-suffix", OptionValue::Required, "UTÓTAG",
+     "A csoportokat ezzel az utótaggal is olvassa (pl. [client_UTÓTAG]).", OptionPlace::Leading},
+    {"", "no-defaults", OptionValue::None, "", "Egyetlen beállításfájlt sem olvas.", OptionPlace::Leading},
     {"", "account-host", OptionValue::Required, "GÉP",
      "Az alkalmazás „parceldb” fiókjának gépnév-része (alapértelmezés: localhost)."},
     {"", "account-password", OptionValue::Optional, "JELSZÓ",

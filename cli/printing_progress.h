@@ -11,6 +11,8 @@ class PrintingProgress : public CreationProgress {
 public:
     void setProgressCaption(std::size_t step, std::string_view caption) override;
     void showWaitNotice(std::string_view notice) override;
+    // On standard output, before the first progress line.
+    void showTarget(std::string_view line) override;
     void showCompletionMessage(std::string_view message) override;
     void closeMainWindow() override {}
 };

@@ -57,6 +57,7 @@ const ClientApi& ClientLibrary::load() {
         std::unique_ptr<void, HandleCloser> candidate(openLibrary(fileName));
         ClientApi api;
         if (candidate && lookUpAll(candidate.get(), api)) {
+            lookUp(candidate.get(), "mysql_optionsv", api.optionsv);
             handle_ = std::move(candidate);
             api_ = api;
             return api_;

@@ -26,6 +26,9 @@ struct ClientApi {
     decltype(&::mysql_free_result) freeResult = nullptr;
     decltype(&::mysql_fetch_row) fetchRow = nullptr;
     decltype(&::mysql_ping) ping = nullptr;
+    // MariaDB's library only (nothing elsewhere): the options whose numbers
+    // differ between the libraries, TLS among them, go through this one.
+    decltype(&::mysql_optionsv) optionsv = nullptr;
 };
 
 // Loads the client library at run time. A library already in the process is

@@ -2,6 +2,9 @@
 
 #include <errmsg.h>
 
+#include <stdexcept>
+#include <utility>
+
 #include "connection/database_error.h"
 #include "connection/text_encoding.h"
 
@@ -25,7 +28,42 @@ bool isClientLibraryError(unsigned int errorNumber) {
     return errorNumber >= CR_MIN_ERROR && errorNumber <= CR_MAX_ERROR;
 }
 
-const char* orNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+const char* orNull(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
+
+// The login name in the character set the connection declares, as the server reads it.
+std::optional<std::string> loginNameBytes(const std::optional<std::string>& user) {
+    if (!user) return std::nullopt;
+    try {
+        return utf8ToWindows1250(*user);
+    } catch (const std::invalid_argument&) {
+        throw DatabaseError(0, "A bejelentkezési név („" + *user +
+                                   "”) olyan betűt tartalmaz, amelyet a kapcsolat karakterkészlete (cp1250) nem ismer.");
+    }
+}
+
+// The TLS options the way the `mariadb` client hands them over: everything
+// only when TLS is wanted at all, the certificate check always.
+void setTls(const ClientApi& api, MYSQL* handle, const TlsOptions& tls) {
+    if (!api.optionsv) {
+        if (tls == TlsOptions{}) return;  // this library's own default is the same attempt at TLS
+        throw DatabaseError(0, "A TLS-beállításokhoz a MariaDB ügyfélkönyvtára (libmariadb.so.3) kell.");
+    }
+    if (tls.use) {
+        my_bool enforce = 1;
+        api.optionsv(handle, MYSQL_OPT_SSL_ENFORCE, &enforce);
+        const std::pair<mysql_option, const std::optional<std::string>*> files[] = {
+            {MYSQL_OPT_SSL_KEY, &tls.key},         {MYSQL_OPT_SSL_CERT, &tls.certificate},
+            {MYSQL_OPT_SSL_CA, &tls.authority},    {MYSQL_OPT_SSL_CAPATH, &tls.authorityPath},
+            {MYSQL_OPT_SSL_CIPHER, &tls.cipher},   {MYSQL_OPT_SSL_CRL, &tls.revocationList},
+            {MYSQL_OPT_SSL_CRLPATH, &tls.revocationPath}, {MARIADB_OPT_TLS_VERSION, &tls.version},
+        };
+        for (const auto& [option, value] : files) {
+            if (*value) api.optionsv(handle, option, (*value)->c_str());
+        }
+    }
+    my_bool verify = tls.verifyServerCertificate;
+    api.optionsv(handle, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &verify);
+}
 
 }  // namespace
 
@@ -37,6 +75,8 @@ Connection::~Connection() { close(); }
 void Connection::open() {
     if (isOpen()) return;
     const ClientApi& api = library_.load();
+    // Before anything is set up: a name the connection cannot carry is no reason to reach the server.
+    const std::optional<std::string> user = loginNameBytes(options_.user);
     std::unique_ptr<MYSQL, HandleCloser> handle(api.init(nullptr), HandleCloser{api.close});
     if (!handle) throw DatabaseError(0, std::string(kCannotConnect));
 
@@ -49,9 +89,14 @@ void Connection::open() {
     api.options(handle.get(), MYSQL_OPT_READ_TIMEOUT, &readTimeout);
     api.options(handle.get(), MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
     api.options(handle.get(), MYSQL_SET_CHARSET_NAME, characterSet.c_str());
+    if (options_.transport != Transport::Default) {
+        unsigned int protocol = static_cast<unsigned int>(options_.transport);
+        api.options(handle.get(), MYSQL_OPT_PROTOCOL, &protocol);
+    }
+    setTls(api, handle.get(), options_.tls);
     // No start database: the run names `parceldb` itself, so nothing else needs to exist.
-    if (!api.realConnect(handle.get(), options_.host.c_str(), options_.user.c_str(), options_.password.c_str(),
-                         nullptr, options_.port, orNull(options_.socket), settings.clientFlags)) {
+    if (!api.realConnect(handle.get(), orNull(options_.host), orNull(user), orNull(options_.password), nullptr,
+                         options_.port, orNull(options_.socket), settings.clientFlags)) {
         throw lastError(handle.get(), kCannotConnect);
     }
     handle_ = std::move(handle);

@@ -6,26 +6,36 @@
 
 namespace parceldb {
 
-// Where and as whom the connection logs in. Resolved once from the command
-// line, MYSQL_UNIX_PORT and the option files; every field left empty keeps
-// the client library's own default.
-struct ConnectionOptions {
-    std::string host;        // empty: the local server, through its socket
-    unsigned int port = 3306;
-    std::string socket;      // empty: MYSQL_UNIX_PORT, or the library's default socket
-    std::string user;        // empty: the local login's name
-    std::string password;    // empty: no password
+// The client library's MYSQL_OPT_PROTOCOL values, as `--protocol` names them.
+enum class Transport : unsigned int { Default = 0, Tcp = 1, Socket = 2, Pipe = 3 };
+
+// TLS as the `mariadb` client asks the library for it: attempted unless
+// --skip-ssl, with the server's certificate checked only when asked.
+struct TlsOptions {
+    bool use = true;
+    std::optional<std::string> key, certificate, authority, authorityPath, cipher, revocationList,
+        revocationPath, version;
+    bool verifyServerCertificate = false;
+
+    bool operator==(const TlsOptions&) const = default;
 };
 
-// The connection's fixed settings. Several are kept only as a record of how
-// the connection behaves: nothing is sent for them.
+// Where, how and as whom the connection logs in, as the `mariadb` client
+// hands these to the library. Nothing, or port 0, leaves the library's own
+// choice: the local server, MYSQL_TCP_PORT or 3306, MYSQL_UNIX_PORT or the
+// default socket, the local login's name, MYSQL_PWD.
+struct ConnectionOptions {
+    std::optional<std::string> host;
+    unsigned int port = 0;
+    std::optional<std::string> socket;
+    std::optional<std::string> user;      // UTF-8; sent in the connection's character set
+    std::optional<std::string> password;  // sent byte for byte, as typed
+    Transport transport = Transport::Default;
+    TlsOptions tls;
+};
+
+// The connection's fixed settings.
 struct ConnectionSettings {
-    std::string_view protocol;
-    bool autoCommit;            // the server's default, left in force
-    bool readOnly;
-    std::string_view transactionIsolation;  // empty: the server's default
-    bool loginPrompt;
-    bool busyCursor;
     // Seconds. A server that stops answering ends in an error, never in a
     // frozen program. The read bound is twice the longest wait a statement
     // of the run may legitimately spend on the server (half a minute for
@@ -39,12 +49,6 @@ struct ConnectionSettings {
 };
 
 inline constexpr ConnectionSettings kConnectionSettings{
-    .protocol = "mysql-4.1",
-    .autoCommit = true,
-    .readOnly = true,
-    .transactionIsolation = "",
-    .loginPrompt = false,
-    .busyCursor = false,
     .connectTimeout = 10,
     .readTimeout = 60,
     .writeTimeout = 60,

@@ -83,18 +83,30 @@ std::string homeDirectory(const EnvironmentLookup& environment) {
     return {};
 }
 
+// A line the reader cannot take. In a file the user or the system names it
+// ends the reading; in an included one it ends that file only, with a warning.
+struct MalformedLine {
+    std::string message;
+};
+
 class Reader {
 public:
-    Reader(const std::vector<std::string>& groups, OptionFileContents& contents)
-        : contents_(contents) {
+    Reader(const std::vector<std::string>& groups, const EnvironmentLookup& environment, OptionFileContents& contents)
+        : environment_(environment), contents_(contents) {
         for (const std::string& group : groups) groups_.push_back(lowerCase(group));
     }
 
     // `required`: the user named this file, so it must be there.
-    void readFile(const std::string& path, bool required, int depth) {
-        if (depth > kMaxIncludeDepth) {
-            throw OptionFileError("túl mélyen egymásba ágyazott !include sorok: " + path);
+    void readTopFile(const std::string& path, bool required) {
+        try {
+            readFile(path, required, 0);
+        } catch (const MalformedLine& malformed) {
+            throw OptionFileError(malformed.message);
         }
+    }
+
+private:
+    void readFile(const std::string& path, bool required, int depth) {
         std::ifstream file(path, std::ios::binary);
         if (!file) {
             if (required) throw OptionFileError("a(z) " + path + " beállításfájl nem nyitható meg");
@@ -112,16 +124,22 @@ public:
             const std::string_view line = trimmed(rawLine);
             if (line.empty() || line.front() == '#' || line.front() == ';') continue;
             if (line.front() == '!') {
-                readDirective(line, path, depth);
+                if (!readDirective(trimmed(line.substr(1)), origin, depth)) return;
                 continue;
             }
             if (line.front() == '[') {
                 const std::size_t end = line.find(']');
-                if (end == std::string_view::npos) throw OptionFileError("hibás csoportsor: " + origin);
+                if (end == std::string_view::npos) {
+                    malformed("hibás csoportsor: " + origin, depth);
+                    return;
+                }
                 group = lowerCase(trimmed(line.substr(1, end - 1)));
                 continue;
             }
-            if (group.empty()) throw OptionFileError("beállítás csoport nélkül: " + origin);
+            if (group.empty()) {
+                malformed("beállítás csoport nélkül: " + origin, depth);
+                return;
+            }
             if (std::find(groups_.begin(), groups_.end(), group) == groups_.end()) continue;
             const std::string_view content = trimmed(withoutEndComment(line));
             if (content.empty()) continue;
@@ -136,27 +154,47 @@ public:
         }
     }
 
-private:
-    void readDirective(std::string_view line, const std::string& path, int depth) {
-        constexpr std::string_view kIncludeDirectory = "!includedir";
-        constexpr std::string_view kInclude = "!include";
-        if (line.starts_with(kIncludeDirectory)) {
-            const std::string directory(trimmed(line.substr(kIncludeDirectory.size())));
-            std::vector<std::string> files;
-            std::error_code error;
-            for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
-                if (entry.path().extension() == ".cnf") files.push_back(entry.path().string());
-            }
-            std::sort(files.begin(), files.end());
-            for (const std::string& file : files) readFile(file, false, depth + 1);
-        } else if (line.starts_with(kInclude)) {
-            readFile(std::string(trimmed(line.substr(kInclude.size()))), false, depth + 1);
-        } else {
-            throw OptionFileError("ismeretlen utasítás a(z) " + path + " beállításfájlban: " + std::string(line));
+    // The system's and the user's own files stop the program; an included
+    // one is left from here on. Returns false: the file ends here.
+    bool malformed(std::string message, int depth) {
+        if (depth == 0) throw MalformedLine{std::move(message)};
+        contents_.warnings.push_back(message + "; a fájl többi része kimarad");
+        return false;
+    }
+
+    // `directive`: the line after its "!". Unknown directives are passed over,
+    // as the client does. False when the rest of the file is to be left out.
+    bool readDirective(std::string_view directive, const std::string& origin, int depth) {
+        constexpr std::string_view kIncludeDirectory = "includedir";
+        constexpr std::string_view kInclude = "include";
+        const std::size_t wordEnd = directive.find_first_of(" \t");
+        const std::string_view word = directive.substr(0, wordEnd);
+        if (word != kInclude && word != kIncludeDirectory) return true;
+        const std::string name(trimmed(directive.substr(word.size())));
+        if (name.empty()) return malformed("hibás !" + std::string(word) + " sor: " + origin, depth);
+        if (depth + 1 > kMaxIncludeDepth) {
+            contents_.warnings.push_back("a(z) !" + std::string(word) + " sor kimarad, mert túl mélyen ágyazódik: " +
+                                         origin);
+            return true;
         }
+        const std::string path = expandedPath(name, environment_);
+        if (word == kInclude) {
+            readFile(path, false, depth + 1);
+            return true;
+        }
+        std::vector<std::string> files;
+        std::error_code error;
+        for (std::filesystem::directory_iterator entry(path, error), end; !error && entry != end; entry.increment(error)) {
+            if (entry->path().extension() == ".cnf") files.push_back(entry->path().string());
+        }
+        if (error) return malformed("a(z) " + path + " mappa nem olvasható (" + origin + ")", depth);
+        std::sort(files.begin(), files.end());
+        for (const std::string& file : files) readFile(file, false, depth + 1);
+        return true;
     }
 
     std::vector<std::string> groups_;
+    const EnvironmentLookup& environment_;
     OptionFileContents& contents_;
 };
 
@@ -170,25 +208,50 @@ std::optional<std::string> processEnvironment(std::string_view name) {
 
 std::vector<std::string> optionFilesToRead(const OptionFileChoice& choice, const EnvironmentLookup& environment) {
     if (choice.noDefaults) return {};
-    if (choice.defaultsFile) return {*choice.defaultsFile};
+    if (choice.defaultsFile) return {expandedPath(*choice.defaultsFile, environment)};
     std::vector<std::string> files{"/etc/my.cnf", "/etc/mysql/my.cnf"};
     std::optional<std::string> serverHome = environment("MARIADB_HOME");
     if (!serverHome) serverHome = environment("MYSQL_HOME");
     if (serverHome) files.push_back(*serverHome + "/my.cnf");
-    if (choice.extraFile) files.push_back(*choice.extraFile);
+    if (choice.extraFile) files.push_back(expandedPath(*choice.extraFile, environment));
     if (const std::string home = homeDirectory(environment); !home.empty()) files.push_back(home + "/.my.cnf");
     return files;
 }
 
 OptionFileContents readOptionFiles(const OptionFileChoice& choice, const std::vector<std::string>& groups,
                                    const EnvironmentLookup& environment) {
+    std::vector<std::string> allGroups = groups;
+    std::optional<std::string> suffix = choice.groupSuffix;
+    if (!suffix) suffix = environment("MARIADB_GROUP_SUFFIX");
+    if (!suffix) suffix = environment("MYSQL_GROUP_SUFFIX");
+    if (suffix) {
+        for (const std::string& group : groups) allGroups.push_back(group + *suffix);
+    }
     OptionFileContents contents;
-    Reader reader(groups, contents);
+    Reader reader(allGroups, environment, contents);
+    const std::optional<std::string> defaultsFile =
+        choice.defaultsFile ? std::optional(expandedPath(*choice.defaultsFile, environment)) : std::nullopt;
+    const std::optional<std::string> extraFile =
+        choice.extraFile ? std::optional(expandedPath(*choice.extraFile, environment)) : std::nullopt;
     for (const std::string& file : optionFilesToRead(choice, environment)) {
-        const bool named = file == choice.defaultsFile || file == choice.extraFile;
-        reader.readFile(file, named, 0);
+        reader.readTopFile(file, file == defaultsFile || file == extraFile);
     }
     return contents;
+}
+
+std::string expandedPath(const std::string& path, const EnvironmentLookup& environment) {
+    if (!path.starts_with('~')) return path;
+    const std::size_t slash = path.find('/');
+    const std::string login = path.substr(1, slash == std::string::npos ? std::string::npos : slash - 1);
+    std::string home;
+    if (login.empty()) {
+        home = homeDirectory(environment);
+    } else if (const passwd* entry = getpwnam(login.c_str()); entry && entry->pw_dir) {
+        home = entry->pw_dir;
+    } else {
+        return path;
+    }
+    return home + (slash == std::string::npos ? "" : path.substr(slash));
 }
 
 }  // namespace parceldb

@@ -14,6 +14,7 @@ struct OptionFileChoice {
     bool noDefaults = false;                  // --no-defaults: none at all
     std::optional<std::string> defaultsFile;  // --defaults-file: only this one
     std::optional<std::string> extraFile;     // --defaults-extra-file: after the global ones
+    std::optional<std::string> groupSuffix;   // --defaults-group-suffix: [client_SUFFIX] … read as well
 };
 
 // An environment variable's value, or nothing when it is not set.
@@ -45,13 +46,22 @@ public:
 
 // The files read, in order: /etc/my.cnf, /etc/mysql/my.cnf,
 // $MARIADB_HOME/my.cnf (or $MYSQL_HOME/my.cnf), the extra file, ~/.my.cnf.
+// `~` or `~login` at the start of a path, as the client expands it; the
+// shell leaves it alone after `=`.
+std::string expandedPath(const std::string& path, const EnvironmentLookup& environment);
+
 std::vector<std::string> optionFilesToRead(const OptionFileChoice& choice, const EnvironmentLookup& environment);
 
 // Reads the chosen files and keeps the lines of `groups` (compared without
-// regard to case), following !include and !includedir (the directory's
-// *.cnf files in name order). A standard file that is missing or unreadable is
-// skipped; so is a world-writable one, with a warning. Throws OptionFileError
-// for a named file that cannot be opened and for a malformed line.
+// regard to case; with a group suffix, from --defaults-group-suffix,
+// MARIADB_GROUP_SUFFIX or MYSQL_GROUP_SUFFIX, those groups with it too),
+// following !include and !includedir (the directory's *.cnf files in name
+// order), as the client does: a standard or included file that is missing is
+// skipped; a world-writable one too, with a warning; a malformed included
+// file, an include nested too deep and an unreadable included directory are
+// left with a warning from there on; an unknown !directive is passed over.
+// Throws OptionFileError for a named file that cannot be opened and for a
+// malformed line, or an unreadable !includedir, in a file read at the top.
 OptionFileContents readOptionFiles(const OptionFileChoice& choice, const std::vector<std::string>& groups,
                                    const EnvironmentLookup& environment = processEnvironment);
 

@@ -5,6 +5,7 @@
 #include "connection/database_error.h"
 #include "creation/creation_sequence.h"
 #include "creation/session.h"
+#include "inspection/target_description.h"
 
 namespace parceldb {
 namespace {
@@ -40,8 +41,10 @@ std::vector<Statement> runStatementsWithoutLock(const AccountStatements& account
 
 std::vector<Statement> uncontestedRunStatements(const AccountStatements& account) {
     std::vector<Statement> statements = runStatementsWithoutLock(account);
-    // The turn is taken right after the session is set up, and given back last.
-    statements.insert(statements.begin() + static_cast<long>(std::size(kSessionSetup)), kTryRunLock);
+    // The turn is taken right after the session is set up, the target named
+    // then, and the turn given back last.
+    const auto afterSetup = statements.begin() + static_cast<long>(std::size(kSessionSetup));
+    statements.insert(afterSetup, {kTryRunLock, kTargetStatement});
     statements.push_back(kReleaseRunLock);
     return statements;
 }
@@ -55,6 +58,7 @@ void runCreation(StatementExecutor& executor, CreationProgress& progress, const 
     takeRunLock(executor, progress);
     std::string_view table;
     try {
+        progress.showTarget(targetDescription(executor));
         for (Statement statement : accountStatements.preparation()) executor.execute(statement);
         for (const SequenceStep& step : sequence) {
             table = step.table;

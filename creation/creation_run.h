@@ -19,19 +19,23 @@ public:
     // While another run on the same server holds it up, `notice` says so;
     // an empty notice means the wait is over.
     virtual void showWaitNotice(std::string_view notice) = 0;
+    // Once connected, before anything changes: the one line that names the
+    // server, the login and the server's version.
+    virtual void showTarget(std::string_view line) = 0;
     // Waits until the user has dismissed the message.
     virtual void showCompletionMessage(std::string_view message) = 0;
     virtual void closeMainWindow() = 0;
 };
 
-// What a run sends, in order, apart from its turn among runs: the session's
+// What a run sends, in order, apart from its turn among runs and the look at
+// its target: the session's
 // settings, the account, the grant and the 36 statements of the database.
 std::vector<Statement> runStatementsWithoutLock(const AccountStatements& account);
 // Every statement a run sends when no other run holds it up, in order.
 std::vector<Statement> uncontestedRunStatements(const AccountStatements& account);
 
 // One run: renews a stale connection, sets up the session, waits its turn
-// behind any other run on the server, makes the account, then sends the
+// behind any other run on the server, names its target, makes the account, then sends the
 // whole sequence and gives the turn back. The first failing statement's
 // DatabaseError ends the run there, with the progress lines of the finished
 // tables already set; a lock wait on a table is explained in Hungarian above

@@ -40,6 +40,13 @@ TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions 
     for (QLabel* label : findChildren<QLabel*>()) {
         if (label != WaitNotice) label->adjustSize();  // the notice keeps its two-line box
     }
+    targetLine_ = new QLabel(this);
+    targetLine_->setGeometry(WaitNotice->geometry());
+    targetLine_->setTextFormat(Qt::PlainText);
+    targetLine_->setWordWrap(true);
+    targetLine_->setObjectName("TargetLine");
+    targetLine_->hide();
+    WaitNotice->raise();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desktop = screen->availableGeometry();
@@ -91,6 +98,11 @@ void TForm1::setProgressCaption(std::size_t step, std::string_view caption) {
 void TForm1::showWaitNotice(std::string_view notice) {
     WaitNotice->setText(QString::fromUtf8(notice.data(), static_cast<qsizetype>(notice.size())));
     WaitNotice->setVisible(!notice.empty());
+}
+
+void TForm1::showTarget(std::string_view line) {
+    targetLine_->setText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+    targetLine_->show();
 }
 
 void TForm1::showCompletionMessage(std::string_view message) {

@@ -32,6 +32,7 @@ public:
     // The creation run's view of the window.
     void setProgressCaption(std::size_t step, std::string_view caption) override;
     void showWaitNotice(std::string_view notice) override;
+    void showTarget(std::string_view line) override;
     void showCompletionMessage(std::string_view message) override;
     void closeMainWindow() override;
 
@@ -54,6 +55,9 @@ private:
     parceldb::CreationWorker worker_;
     // Progress line of table step k (1..11) is progressLines_[k - 1].
     std::array<QLabel*, 11> progressLines_{};
+    // Beneath the eleven lines, where the wait notice goes: the server a run
+    // works on. The notice, shown only while a run waits, lies above it.
+    QLabel* targetLine_ = nullptr;
 };
 
 // The application's reference to the main window, set as soon as the window

@@ -50,6 +50,9 @@ public:
     void showWaitNotice(std::string_view notice) override {
         post_([&window = window_, text = std::string(notice)] { window.showWaitNotice(text); });
     }
+    void showTarget(std::string_view line) override {
+        post_([&window = window_, text = std::string(line)] { window.showTarget(text); });
+    }
     void showCompletionMessage(std::string_view message) override {
         ending_.push_back([&window = window_, text = std::string(message)] { window.showCompletionMessage(text); });
     }

@@ -61,16 +61,39 @@ std::string passwordText(bool ask, const std::optional<std::string>& password) {
     return password ? "'" + *password + "'" : "none";
 }
 
-// One line that shows everything the run takes from its invocation.
+std::string transportName(parceldb::Transport transport) {
+    switch (transport) {
+    case parceldb::Transport::Default: return "";
+    case parceldb::Transport::Tcp: return " transport=tcp";
+    case parceldb::Transport::Socket: return " transport=socket";
+    case parceldb::Transport::Pipe: return " transport=pipe";
+    }
+    return "?";
+}
+
+std::string field(const char* name, const std::optional<std::string>& value) {
+    return value ? " " + std::string(name) + "=" + *value : "";
+}
+
+std::string tlsText(const parceldb::TlsOptions& tls) {
+    return std::string(tls.use ? "" : " skip-ssl") + field("ssl-key", tls.key) + field("ssl-cert", tls.certificate) +
+           field("ssl-ca", tls.authority) + field("ssl-capath", tls.authorityPath) + field("ssl-cipher", tls.cipher) +
+           field("ssl-crl", tls.revocationList) + field("ssl-crlpath", tls.revocationPath) +
+           field("tls-version", tls.version) + (tls.verifyServerCertificate ? " verify" : "");
+}
+
+// One line that shows everything the run takes from its invocation; what
+// is left to the client library is not shown.
 std::string described(const Invocation& invocation) {
     if (invocation.mode == Mode::UsageError) return "usage: " + invocation.usageError;
     const auto& connection = invocation.connection.options;
-    const bool passwordGiven = invocation.connection.askForPassword || !connection.password.empty();
-    return modeName(invocation.mode) + " host=" + connection.host + " port=" + std::to_string(connection.port) +
-           " socket=" + connection.socket + " user=" + connection.user + " password=" +
-           passwordText(invocation.connection.askForPassword,
-                        passwordGiven ? std::optional(connection.password) : std::nullopt) +
-           " account=" + invocation.account.host + " account-password=" +
+    return modeName(invocation.mode) + field("host", connection.host) +
+           (connection.port ? " port=" + std::to_string(connection.port) : "") + field("socket", connection.socket) +
+           transportName(connection.transport) + field("user", connection.user) +
+           (invocation.connection.askForPassword || connection.password
+                ? " password=" + passwordText(invocation.connection.askForPassword, connection.password)
+                : "") +
+           tlsText(connection.tls) + " account=" + invocation.account.host + " account-password=" +
            passwordText(invocation.askForAccountPassword, invocation.account.password) +
            (invocation.force ? " force" : "");
 }
@@ -102,9 +125,11 @@ protected:
     fs::path directory;
 };
 
-const std::string kDefaults = "window host= port=3306 socket= user= password=none account=localhost account-password=none";
+const std::string kDefaults = "window account=localhost account-password=none";
 
+// The command line and the environment without option files.
 TEST_F(CommandLineTest, EachOptionHasItsEffect) {
+    const std::string account = " account=localhost account-password=none";
     const struct {
         std::vector<std::string> arguments;
         std::map<std::string, std::string> variables;
@@ -112,33 +137,52 @@ TEST_F(CommandLineTest, EachOptionHasItsEffect) {
     } cases[] = {
         {{"--no-defaults"}, {}, kDefaults},
         {{"--no-defaults", "-h", "db.example", "-P", "3307", "-S", "/s.sock", "-u", "alice"}, {},
-         "window host=db.example port=3307 socket=/s.sock user=alice password=none account=localhost account-password=none"},
-        {{"--no-defaults", "--host=db", "--port=3307", "--socket=/s", "--user=alice"}, {},
-         "window host=db port=3307 socket=/s user=alice password=none account=localhost account-password=none"},
+         "window host=db.example port=3307 socket=/s.sock transport=socket user=alice" + account},
+        {{"--no-defaults", "--host=db", "--socket=/s", "--port=3307", "--user=alice"}, {},
+         "window host=db port=3307 socket=/s transport=tcp user=alice" + account},
         {{"--no-defaults", "--host", "db", "--port", "0", "--user", "alice"}, {},
-         "window host=db port=0 socket= user=alice password=none account=localhost account-password=none"},
+         "window host=db transport=tcp user=alice" + account},
         {{"--no-defaults", "-hdb", "-P3307", "-S/s", "-ualice"}, {},
-         "window host=db port=3307 socket=/s user=alice password=none account=localhost account-password=none"},
-        {{"--no-defaults", "-h", "-p"}, {},
-         "window host=-p port=3306 socket= user= password=none account=localhost account-password=none"},
-        {{"--no-defaults", "-p"}, {}, "window host= port=3306 socket= user= password=ask account=localhost account-password=none"},
-        {{"--no-defaults", "-pS3cret"}, {}, "window host= port=3306 socket= user= password='S3cret' account=localhost account-password=none"},
-        {{"--no-defaults", "--password"}, {}, "window host= port=3306 socket= user= password=ask account=localhost account-password=none"},
-        {{"--no-defaults", "--password=S3 cret"}, {}, "window host= port=3306 socket= user= password='S3 cret' account=localhost account-password=none"},
-        {{"--no-defaults", "-fpS3cret"}, {}, "window host= port=3306 socket= user= password='S3cret' account=localhost account-password=none force"},
-        {{"--no-defaults", "--force", "--batch"}, {}, "batch host= port=3306 socket= user= password=none account=localhost account-password=none force"},
-        {{"--no-defaults", "--account-host=192.168.1.%"}, {}, "window host= port=3306 socket= user= password=none account=192.168.1.% account-password=none"},
-        {{"--no-defaults", "--account-host", "app.example.com", "--account-password=Ge heim"}, {},
-         "window host= port=3306 socket= user= password=none account=app.example.com account-password='Ge heim'"},
-        {{"--no-defaults", "--account-password"}, {}, "window host= port=3306 socket= user= password=none account=localhost account-password=ask"},
-        {{"--no-defaults", "--batch", "--print-sql"}, {}, "print-sql host= port=3306 socket= user= password=none account=localhost account-password=none"},
-        {{"--help"}, {}, "help host= port=3306 socket= user= password=none account=localhost account-password=none"},
-        {{"-?"}, {}, "help host= port=3306 socket= user= password=none account=localhost account-password=none"},
-        {{"-V"}, {}, "version host= port=3306 socket= user= password=none account=localhost account-password=none"},
-        {{"--version"}, {}, "version host= port=3306 socket= user= password=none account=localhost account-password=none"},
-        // MYSQL_UNIX_PORT names the socket, unless the command line does.
-        {{"--no-defaults"}, {{"MYSQL_UNIX_PORT", "/env.sock"}}, "window host= port=3306 socket=/env.sock user= password=none account=localhost account-password=none"},
-        {{"--no-defaults", "-S", "/cmd.sock"}, {{"MYSQL_UNIX_PORT", "/env.sock"}}, "window host= port=3306 socket=/cmd.sock user= password=none account=localhost account-password=none"},
+         "window host=db port=3307 socket=/s transport=socket user=alice" + account},
+        {{"--no-defaults", "-P3307", "--protocol=socket"}, {}, "window port=3307 transport=socket" + account},
+        {{"--no-defaults", "--protocol=SOCK", "-P3307"}, {}, "window port=3307 transport=tcp" + account},
+        {{"--no-defaults", "--protocol=tc"}, {}, "window transport=tcp" + account},
+        {{"--no-defaults", "--protocol", "pipe"}, {}, "window transport=pipe" + account},
+        {{"--no-defaults", "--hos=db", "--por=3307", "--us=alice", "--pass=pw"}, {},
+         "window host=db port=3307 transport=tcp user=alice password='pw'" + account},
+        {{"--no-defaults", "--ssl_ca=/ca.pem", "--ssl-verify-server-cert"}, {}, "window ssl-ca=/ca.pem verify" + account},
+        {{"--no-defaults", "--ssl-key=/k", "--ssl-cert=/c", "--ssl-capath=/d", "--ssl-cipher=AES", "--ssl-crl=/r",
+          "--ssl-crlpath=/rd", "--tls-version=TLSv1.3", "--ssl-verify-server-cert=0"},
+         {},
+         "window ssl-key=/k ssl-cert=/c ssl-capath=/d ssl-cipher=AES ssl-crl=/r ssl-crlpath=/rd tls-version=TLSv1.3" +
+             account},
+        {{"--no-defaults", "--skip-ssl"}, {}, "window skip-ssl" + account},
+        {{"--no-defaults", "--ssl=OFF"}, {}, "window skip-ssl" + account},
+        {{"--no-defaults", "--skip-ssl", "--ssl-ca=/ca.pem"}, {}, "window ssl-ca=/ca.pem" + account},
+        {{"--no-defaults", "-h", "-p"}, {}, "window host=-p" + account},
+        {{"--no-defaults", "-p"}, {}, "window password=ask" + account},
+        {{"--no-defaults", "-pS3cret"}, {}, "window password='S3cret'" + account},
+        {{"--no-defaults", "--password"}, {}, "window password=ask" + account},
+        {{"--no-defaults", "--password="}, {}, "window password=''" + account},
+        {{"--no-defaults", "--password=S3 cret"}, {}, "window password='S3 cret'" + account},
+        {{"--no-defaults", "-fpS3cret"}, {}, "window password='S3cret' account=localhost account-password=none force"},
+        {{"--no-defaults", "--force", "--batch"}, {}, "batch account=localhost account-password=none force"},
+        {{"--no-defaults", "--bat", "--", "-f"}, {}, "usage: váratlan argumentum: -f"},
+        {{"--no-defaults", "--account-host=192.168.1.%"}, {}, "window account=192.168.1.% account-password=none"},
+        {{"--no-defaults", "--account-host", "app.example.com", "--account-password=Ge heim!"}, {},
+         "window account=app.example.com account-password='Ge heim!'"},
+        {{"--no-defaults", "--account-password"}, {}, "window account=localhost account-password=ask"},
+        {{"--no-defaults", "--batch", "--print-sql"}, {}, "print-sql" + account},
+        {{"--help"}, {}, "help" + account},
+        {{"-?"}, {}, "help" + account},
+        {{"-V"}, {}, "version" + account},
+        {{"--version"}, {}, "version" + account},
+        // MYSQL_HOST names the host when nothing else does; the other
+        // variables are the client library's, so nothing is filled in for them.
+        {{"--no-defaults"}, {{"MYSQL_HOST", "env.example"}}, "window host=env.example" + account},
+        {{"--no-defaults", "-h", "cmd.example"}, {{"MYSQL_HOST", "env.example"}}, "window host=cmd.example" + account},
+        {{"--no-defaults"}, {{"MYSQL_UNIX_PORT", "/env.sock"}, {"MYSQL_TCP_PORT", "3310"}, {"MYSQL_PWD", "x"}},
+         kDefaults},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -147,40 +191,52 @@ TEST_F(CommandLineTest, EachOptionHasItsEffect) {
     }
 }
 
-TEST_F(CommandLineTest, TheCommandLineWinsThenMysqlUnixPortThenTheOptionFiles) {
+TEST_F(CommandLineTest, TheOptionFilesComeFirstAndTheCommandLineAfterThem) {
     const std::string file = optionFile(
         "[client]\nhost=file-host\nport=3310\nsocket=/file.sock\nuser=file-user\npassword=file-pw\n"
         "default-character-set=utf8mb4\nssl-ca=/ca.pem\n"
         "[parceldb-create]\naccount-host=10.0.0.%\naccount-password=file-account-pw\n");
     const std::string defaultsFile = "--defaults-file=" + file;
+    const std::string fromFile = "window host=file-host port=3310 socket=/file.sock user=file-user password='file-pw' "
+                                 "ssl-ca=/ca.pem account=10.0.0.% account-password='file-account-pw'";
     const struct {
         std::vector<std::string> arguments;
         std::map<std::string, std::string> variables;
         std::string expected;
     } cases[] = {
-        {{defaultsFile}, {},
-         "window host=file-host port=3310 socket=/file.sock user=file-user password='file-pw' account=10.0.0.% "
-         "account-password='file-account-pw'"},
-        {{defaultsFile}, {{"MYSQL_UNIX_PORT", "/env.sock"}},
-         "window host=file-host port=3310 socket=/env.sock user=file-user password='file-pw' account=10.0.0.% "
-         "account-password='file-account-pw'"},
-        {{defaultsFile}, {{"MYSQL_UNIX_PORT", ""}},
-         "window host=file-host port=3310 socket=/file.sock user=file-user password='file-pw' account=10.0.0.% "
-         "account-password='file-account-pw'"},
-        {{defaultsFile, "-h", "cmd-host", "-P", "3320", "-S", "/cmd.sock", "-u", "cmd-user", "-p",
+        {{defaultsFile}, {}, fromFile},
+        // The socket of a file outranks MYSQL_UNIX_PORT, its host MYSQL_HOST.
+        {{defaultsFile}, {{"MYSQL_UNIX_PORT", "/env.sock"}, {"MYSQL_HOST", "env-host"}}, fromFile},
+        {{defaultsFile, "-h", "cmd-host", "-S", "/cmd.sock", "-P", "3320", "-u", "cmd-user", "-p",
           "--account-host=cmd.example", "--account-password"},
          {{"MYSQL_UNIX_PORT", "/env.sock"}},
-         "window host=cmd-host port=3320 socket=/cmd.sock user=cmd-user password=ask account=cmd.example "
-         "account-password=ask"},
-        {{defaultsFile, "--no-defaults"}, {}, kDefaults},
-        {{"--no-defaults", "--defaults-extra-file=" + file}, {}, kDefaults},
+         "window host=cmd-host port=3320 socket=/cmd.sock transport=tcp user=cmd-user password=ask ssl-ca=/ca.pem "
+         "account=cmd.example account-password=ask"},
+        {{defaultsFile, "--no-defaults"}, {},
+         "usage: a(z) --no-defaults csak a parancssor elején, minden más kapcsoló előtt állhat"},
+        {{"--no-defaults", "--defaults-extra-file=" + file}, {},
+         "usage: a(z) --defaults-extra-file csak a parancssor elején, minden más kapcsoló előtt, "
+         "--defaults-extra-file=FÁJL alakban állhat"},
+        {{"-u", "x", defaultsFile}, {},
+         "usage: a(z) --defaults-file csak a parancssor elején, minden más kapcsoló előtt, --defaults-file=FÁJL alakban "
+         "állhat"},
     };
     for (const auto& c : cases) EXPECT_EQ(run(c.arguments, c.variables), c.expected) << c.arguments.size();
 
-    // Only our own group speaks of the application's account.
-    const std::string shared = optionFile("[client]\naccount-host=elsewhere\n[parceldb-create]\nuser=ours\npassword\n");
-    EXPECT_EQ(run({"--defaults-file=" + shared}, {}),
-              "window host= port=3306 socket= user=ours password=ask account=localhost account-password=none");
+    // Names are taken as the client takes them: unique abbreviations, skip-,
+    // loose-; the account's names belong to our own group only.
+    const struct {
+        std::string text;
+        std::string expected;
+    } files[] = {
+        {"[client]\nhos=h\npass=pw\nsock=/s\nskip-ssl\n[parceldb-create]\nus=ours\naccount-h=a.example\n",
+         "window host=h socket=/s user=ours password='pw' skip-ssl account=a.example account-password=none"},
+        {"[parceldb-create]\nuser=ours\npassword\nprotocol=tcp\nport=3307\n",
+         "window port=3307 transport=tcp user=ours password=ask account=localhost account-password=none"},
+        {"[client]\nprotocol=tcp\nport=3307\n[client-mariadb]\nsocket=/s\n", "window port=3307 socket=/s transport=tcp account=localhost account-password=none"},
+        {"[client]\nloose-whatever=1\ndatabase=x\npager=less\n", kDefaults},
+    };
+    for (const auto& f : files) EXPECT_EQ(run({"--defaults-file=" + optionFile(f.text)}, {}), f.expected) << f.text;
 }
 
 TEST_F(CommandLineTest, BadUsageNamesItsReasonInOneLine) {
@@ -190,23 +246,36 @@ TEST_F(CommandLineTest, BadUsageNamesItsReasonInOneLine) {
         std::string reason;
     } cases[] = {
         {{"--bogus"}, "", "ismeretlen kapcsoló: --bogus"},
+        {{"--database=x"}, "", "ismeretlen kapcsoló: --database"},
+        {{"--pa=x"}, "", "nem egyértelmű kapcsoló: --pa (password, pager)"},
         {{"-x"}, "", "ismeretlen kapcsoló: -x"},
         {{"-P"}, "", "hiányzik a(z) -P kapcsoló értéke"},
         {{"--port"}, "", "hiányzik a(z) --port kapcsoló értéke"},
         {{"-u", "root", "-h"}, "", "hiányzik a(z) -h kapcsoló értéke"},
         {{"-P", "abc"}, "", "érvénytelen portszám: abc"},
         {{"--port=70000"}, "", "érvénytelen portszám: 70000"},
+        {{"--protocol=udp"}, "", "ismeretlen protokoll: udp (lehet: TCP, SOCKET, PIPE)"},
+        {{"--ssl=maybe"}, "", "a(z) ssl értéke csak 1, 0, ON vagy OFF lehet: maybe"},
         {{"--batch=yes"}, "", "a(z) --batch kapcsoló nem kap értéket"},
         {{"-p", "S3cret"}, "", "a jelszót szóköz nélkül kell a kapcsolóhoz írni (-pJELSZÓ vagy --password=JELSZÓ)"},
         {{"stray"}, "", "váratlan argumentum: stray"},
         {{"--account-host=a'b"}, "", "az --account-host értéke nem gépnév, cím vagy gépnévminta: a'b"},
         {{"--account-host="}, "", "az --account-host értéke nem gépnév, cím vagy gépnévminta: "},
+        {{"--account-password=jelszó"}, "",
+         "az --account-password értékében csak ékezet nélküli betű, számjegy, szóköz és írásjel (ASCII) állhat"},
+        {{"--account-password=tab\there"}, "",
+         "az --account-password értékében csak ékezet nélküli betű, számjegy, szóköz és írásjel (ASCII) állhat"},
         {{"--print-sql", "--account-password=x"}, "",
          "a --print-sql nem írhat ki jelszót, ezért az --account-password mellett nem használható"},
         {{"--defaults-file=/nonexistent/parceldb.cnf"}, "", "a(z) /nonexistent/parceldb.cnf beállításfájl nem nyitható meg"},
         {{"FILE"}, "[parceldb-create]\nbatch\n", "ismeretlen beállítás (FILE:2): batch"},
-        {{"FILE"}, "[client]\nport=abc\n", "érvénytelen portszám (FILE:2): abc"},
+        {{"FILE"}, "[client]\nbogus=1\n", "ismeretlen beállítás (FILE:2): bogus"},
+        {{"FILE"}, "[client]\naccount-host=elsewhere\n", "ismeretlen beállítás (FILE:2): account-host"},
+        {{"FILE"}, "[client]\npa=x\n", "nem egyértelmű beállítás (FILE:2): pa (pager, password)"},
+        {{"FILE"}, "[client]\nport=abc\n", "érvénytelen portszám: abc (FILE:2)"},
         {{"FILE"}, "[parceldb-create]\naccount-host=`x`\n", "az --account-host értéke nem gépnév, cím vagy gépnévminta: `x`"},
+        {{"FILE"}, "[parceldb-create]\naccount-password=jelszó\n",
+         "az --account-password értékében csak ékezet nélküli betű, számjegy, szóköz és írásjel (ASCII) állhat"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.arguments;

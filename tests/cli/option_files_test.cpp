@@ -9,7 +9,6 @@
 #include <map>
 
 #include "connection/option_files.h"
-#include "connection/option_precedence.h"
 
 namespace fs = std::filesystem;
 using parceldb::OptionFileChoice;
@@ -18,6 +17,15 @@ using parceldb::OptionFileError;
 namespace {
 
 const std::vector<std::string> kGroups{"client", "client-server", "client-mariadb", "parceldb-create"};
+
+OptionFileChoice choice(std::optional<std::string> defaultsFile, std::optional<std::string> extraFile = std::nullopt,
+                        bool noDefaults = false) {
+    OptionFileChoice choice;
+    choice.noDefaults = noDefaults;
+    choice.defaultsFile = std::move(defaultsFile);
+    choice.extraFile = std::move(extraFile);
+    return choice;
+}
 
 class OptionFilesTest : public ::testing::Test {
 protected:
@@ -53,7 +61,10 @@ protected:
         }
         return lines;
     }
-    std::vector<std::string> settingsOf(const std::string& file) { return settingsOf({false, file, std::nullopt}); }
+    std::vector<std::string> settingsOf(const std::string& file) { return settingsOf(choice(file)); }
+    std::vector<std::string> warningsOf(const std::string& file) {
+        return parceldb::readOptionFiles(choice(file), kGroups, environment()).warnings;
+    }
 
     fs::path directory;
     std::map<std::string, std::string> variables;
@@ -91,16 +102,50 @@ TEST_F(OptionFilesTest, LinesAreReadAsTheClientReadsThem) {
 }
 
 TEST_F(OptionFilesTest, IncludesAndIncludedDirectoriesAreFollowed) {
+    variables = {{"HOME", (directory / "home").string()}};
     write("conf.d/b.cnf", "[client]\nuser=b\n");
     write("conf.d/a.cnf", "[client]\nuser=a\n");
     write("conf.d/c.txt", "[client]\nuser=not-a-cnf\n");
     write("other.cnf", "[client]\nhost=included\n");
+    write("home/tilde.cnf", "[client]\nsocket=/from-home\n");
     const std::string file = write("main.cnf", "[client]\nuser=first\n!includedir " + (directory / "conf.d").string() +
                                                    "\n!include " + (directory / "other.cnf").string() +
                                                    "\n!include " + (directory / "missing.cnf").string() +
-                                                   "\n[client]\nport=2\n");
+                                                   "\n! include ~/tilde.cnf\n!source other.cnf\n[client]\nport=2\n");
     EXPECT_EQ(settingsOf(file), (std::vector<std::string>{"client:user=first", "client:user=a", "client:user=b",
-                                                          "client:host=included", "client:port=2"}));
+                                                          "client:host=included", "client:socket=/from-home",
+                                                          "client:port=2"}));
+    EXPECT_TRUE(warningsOf(file).empty());
+}
+
+// As the client: a fault in an included file leaves the rest of that file
+// out with a warning, and the reading goes on.
+TEST_F(OptionFilesTest, AFaultInAnIncludedFileLeavesThatFileWithAWarning) {
+    const std::string path = (directory / "main.cnf").string();
+    const struct {
+        std::string included;
+        std::string warning;
+    } cases[] = {
+        {"[client\nuser=lost\n", "hibás csoportsor: INC:1; a fájl többi része kimarad"},
+        {"user=lost\n[client]\nuser=lost\n", "beállítás csoport nélkül: INC:1; a fájl többi része kimarad"},
+        {"[client]\n!include\nuser=lost\n", "hibás !include sor: INC:2; a fájl többi része kimarad"},
+        {"[client]\n!includedir /nonexistent/parceldb\nuser=lost\n",
+         "a(z) /nonexistent/parceldb mappa nem olvasható (INC:2); a fájl többi része kimarad"},
+    };
+    for (const auto& c : cases) {
+        const std::string included = write("inc.cnf", c.included);
+        write("main.cnf", "[client]\nuser=main\n!include " + included + "\nport=1\n");
+        EXPECT_EQ(settingsOf(path), (std::vector<std::string>{"client:user=main", "client:port=1"})) << c.included;
+        std::string warning = c.warning;
+        warning.replace(warning.find("INC"), 3, included);
+        EXPECT_EQ(warningsOf(path), std::vector<std::string>{warning});
+    }
+    // A file that includes itself is read down to the client's depth, then left.
+    write("main.cnf", "[client]\nuser=self\n!include " + path + "\n");
+    const std::vector<std::string> selfSettings = settingsOf(path);
+    EXPECT_EQ(selfSettings.size(), 11u) << "the file and ten levels of it";
+    EXPECT_EQ(warningsOf(path), std::vector<std::string>{"a(z) !include sor kimarad, mert túl mélyen ágyazódik: " +
+                                                         path + ":3"});
 }
 
 TEST_F(OptionFilesTest, MalformedFilesAndMissingNamedFilesAreRefused) {
@@ -110,14 +155,11 @@ TEST_F(OptionFilesTest, MalformedFilesAndMissingNamedFilesAreRefused) {
     } cases[] = {
         {"user=x\n", "beállítás csoport nélkül: "},
         {"[client\nuser=x\n", "hibás csoportsor: "},
-        {"[client]\n!source other.cnf\n", "ismeretlen utasítás"},
-        {"[client]\n!include SELF\n", "túl mélyen egymásba ágyazott !include sorok"},
+        {"[client]\n!include\n", "hibás !include sor: "},
+        {"[client]\n!includedir /nonexistent/parceldb\n", "a(z) /nonexistent/parceldb mappa nem olvasható"},
     };
     for (const auto& c : cases) {
-        const std::string path = (directory / "bad.cnf").string();
-        std::string text = c.text;
-        if (const auto at = text.find("SELF"); at != std::string::npos) text.replace(at, 4, path);
-        write("bad.cnf", text);
+        const std::string path = write("bad.cnf", c.text);
         try {
             settingsOf(path);
             ADD_FAILURE() << "accepted: " << c.text;
@@ -126,19 +168,15 @@ TEST_F(OptionFilesTest, MalformedFilesAndMissingNamedFilesAreRefused) {
         }
     }
     const std::string missing = (directory / "missing.cnf").string();
-    EXPECT_THROW(settingsOf(OptionFileChoice{false, missing, std::nullopt}), OptionFileError);
-    EXPECT_THROW(settingsOf(OptionFileChoice{false, std::nullopt, missing}), OptionFileError);
-    EXPECT_TRUE(settingsOf(OptionFileChoice{true, missing, missing}).empty()) << "--no-defaults reads nothing";
-    EXPECT_THROW(parceldb::connectionChoices(parceldb::readOptionFiles(
-                     {false, write("port.cnf", "[client]\nport=abc\n"), std::nullopt}, kGroups)
-                                                 .settings),
-                 OptionFileError);
+    EXPECT_THROW(settingsOf(choice(missing)), OptionFileError);
+    EXPECT_THROW(settingsOf(choice(std::nullopt, missing)), OptionFileError);
+    EXPECT_TRUE(settingsOf(choice(missing, missing, true)).empty()) << "--no-defaults reads nothing";
 }
 
 TEST_F(OptionFilesTest, AWorldWritableFileIsLeftOutWithAWarning) {
     const std::string file = write("open.cnf", "[client]\nuser=anyone\n");
     fs::permissions(file, fs::perms::others_write, fs::perm_options::add);
-    const auto contents = parceldb::readOptionFiles({false, file, std::nullopt}, kGroups, environment());
+    const auto contents = parceldb::readOptionFiles(choice(file), kGroups, environment());
     EXPECT_TRUE(contents.settings.empty());
     ASSERT_EQ(contents.warnings.size(), 1u);
     EXPECT_EQ(contents.warnings[0], "a(z) " + file + " beállításfájlt bárki írhatja, ezért kimarad");
@@ -146,18 +184,23 @@ TEST_F(OptionFilesTest, AWorldWritableFileIsLeftOutWithAWarning) {
 
 TEST_F(OptionFilesTest, TheFilesAndTheirOrderFollowTheChoice) {
     variables = {{"HOME", "/home/alice"}};
+    const auto files = [](std::optional<std::string> defaultsFile, std::optional<std::string> extraFile,
+                          bool noDefaults = false) { return choice(defaultsFile, extraFile, noDefaults); };
     const struct {
         OptionFileChoice choice;
         std::map<std::string, std::string> extraVariables;
         std::vector<std::string> files;
     } cases[] = {
         {{}, {}, {"/etc/my.cnf", "/etc/mysql/my.cnf", "/home/alice/.my.cnf"}},
-        {{false, std::nullopt, "/x.cnf"}, {}, {"/etc/my.cnf", "/etc/mysql/my.cnf", "/x.cnf", "/home/alice/.my.cnf"}},
+        {files(std::nullopt, "/x.cnf"), {}, {"/etc/my.cnf", "/etc/mysql/my.cnf", "/x.cnf", "/home/alice/.my.cnf"}},
+        {files(std::nullopt, "~/x.cnf"), {}, {"/etc/my.cnf", "/etc/mysql/my.cnf", "/home/alice/x.cnf", "/home/alice/.my.cnf"}},
+        {files("~/only.cnf", std::nullopt), {}, {"/home/alice/only.cnf"}},
+        {files("~root/only.cnf", std::nullopt), {}, {"/root/only.cnf"}},
         {{}, {{"MYSQL_HOME", "/m"}}, {"/etc/my.cnf", "/etc/mysql/my.cnf", "/m/my.cnf", "/home/alice/.my.cnf"}},
         {{}, {{"MYSQL_HOME", "/m"}, {"MARIADB_HOME", "/mdb"}},
          {"/etc/my.cnf", "/etc/mysql/my.cnf", "/mdb/my.cnf", "/home/alice/.my.cnf"}},
-        {{false, "/only.cnf", "/x.cnf"}, {}, {"/only.cnf"}},
-        {{true, "/only.cnf", "/x.cnf"}, {}, {}},
+        {files("/only.cnf", "/x.cnf"), {}, {"/only.cnf"}},
+        {files("/only.cnf", "/x.cnf", true), {}, {}},
     };
     for (const auto& c : cases) {
         auto saved = variables;
@@ -171,10 +214,19 @@ TEST_F(OptionFilesTest, TheExtraFileIsReadBeforeTheHomeFile) {
     variables = {{"HOME", (directory / "home").string()}};
     write("home/.my.cnf", "[client]\nuser=home\n");
     const std::string extra = write("extra.cnf", "[client]\nuser=extra\n");
-    const auto settings = settingsOf(OptionFileChoice{false, std::nullopt, extra});
+    const auto settings = settingsOf(choice(std::nullopt, extra));
     ASSERT_GE(settings.size(), 2u);
     EXPECT_EQ(*(settings.end() - 2), "client:user=extra");
     EXPECT_EQ(settings.back(), "client:user=home");
 }
 
 }  // namespace
+
+TEST_F(OptionFilesTest, AGroupSuffixAddsTheSuffixedGroups) {
+    const std::string file = write("suffix.cnf", "[client]\nuser=plain\n[client_x]\nuser=suffixed\n[client_y]\nuser=other\n");
+    variables = {{"MYSQL_GROUP_SUFFIX", "_x"}};
+    EXPECT_EQ(settingsOf(file), (std::vector<std::string>{"client:user=plain", "client_x:user=suffixed"}));
+    OptionFileChoice given = choice(file);
+    given.groupSuffix = "_y";
+    EXPECT_EQ(settingsOf(given), (std::vector<std::string>{"client:user=plain", "client_y:user=other"}));
+}

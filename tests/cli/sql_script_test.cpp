@@ -5,10 +5,12 @@
 #include "cli/sql_script.h"
 #include "connection/query.h"
 #include "creation/creation_run.h"
+#include "inspection/target_description.h"
 
 namespace {
 
-// Records the bytes of every statement a run sends; every lock is free.
+// Records the bytes of every statement a run sends but its turn among runs
+// and the look at its target, which the script leaves out; every lock is free.
 class RecordingExecutor : public parceldb::StatementExecutor {
 public:
     void renewIfStale() override {}
@@ -22,13 +24,16 @@ public:
 private:
     void record(parceldb::Statement lines) {
         const std::string bytes = parceldb::Query::statementText(lines);
-        if (bytes.find("_LOCK('parceldb-create'") == std::string::npos) statements.push_back(bytes);
+        if (bytes.find("_LOCK('parceldb-create'") != std::string::npos) return;
+        if (lines.data() == parceldb::kTargetStatement.data()) return;
+        statements.push_back(bytes);
     }
 };
 
 class SilentProgress : public parceldb::CreationProgress {
     void setProgressCaption(std::size_t, std::string_view) override {}
     void showWaitNotice(std::string_view) override {}
+    void showTarget(std::string_view) override {}
     void showCompletionMessage(std::string_view) override {}
     void closeMainWindow() override {}
 };

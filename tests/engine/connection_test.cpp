@@ -15,14 +15,15 @@ using parceldb::Query;
 
 namespace {
 
-// No start database, bounded waits, the statements' character set.
+// No start database, bounded waits, the statements' character set; host,
+// login, password, port and socket left to the library, as the client leaves them.
 const std::vector<std::string> kOpeningCalls{
     "mysql_init null",
     "mysql_options MYSQL_OPT_CONNECT_TIMEOUT 10",
     "mysql_options MYSQL_OPT_READ_TIMEOUT 60",
     "mysql_options MYSQL_OPT_WRITE_TIMEOUT 60",
     "mysql_options MYSQL_SET_CHARSET_NAME 'cp1250'",
-    "mysql_real_connect '' '' '' null 3306 null 0",
+    "mysql_real_connect null null null null 0 null 0",
 };
 
 constexpr std::string_view kOneLine[] = {"DO 1"};
@@ -66,11 +67,31 @@ TEST_F(ConnectionTest, ReturnedRowsAreFetchedAndDiscarded) {
                                                             "mysql_store_result", "mysql_free_result"}));
 }
 
-TEST_F(ConnectionTest, OpensWithTheGivenServerAccountAndSocket) {
+TEST_F(ConnectionTest, OpensWithTheGivenServerAccountSocketAndTransport) {
     Connection remote({StandIn::path()}, {.host = "db.example", .port = 3307, .socket = "/run/x.sock",
-                                          .user = "admin", .password = "secret"});
+                                          .user = "admin", .password = "secret", .transport = parceldb::Transport::Tcp,
+                                          .tls = {}});
     remote.open();
-    EXPECT_EQ(standIn.calls().back(), "mysql_real_connect 'db.example' 'admin' 'secret' null 3307 '/run/x.sock' 0");
+    const std::vector<std::string> calls = standIn.calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2], "mysql_options " + std::to_string(MYSQL_OPT_PROTOCOL));
+    EXPECT_EQ(calls.back(), "mysql_real_connect 'db.example' 'admin' 'secret' null 3307 '/run/x.sock' 0");
+}
+
+TEST_F(ConnectionTest, TheLoginNameGoesInTheConnectionsCharacterSetThePasswordAsTyped) {
+    parceldb::ConnectionOptions accentedLogin;
+    accentedLogin.user = "János";
+    accentedLogin.password = "jelszó";
+    Connection accented({StandIn::path()}, accentedLogin);
+    accented.open();
+    EXPECT_EQ(standIn.calls().back(), "mysql_real_connect null 'J\xE1nos' 'jelsz\xC3\xB3' null 0 null 0");
+
+    standIn.reset();
+    parceldb::ConnectionOptions foreignLogin;
+    foreignLogin.user = "Muñoz";
+    Connection foreign({StandIn::path()}, foreignLogin);
+    EXPECT_THROW(foreign.open(), DatabaseError);
+    EXPECT_TRUE(standIn.calls().empty()) << "nothing reaches the library for a name the connection cannot carry";
 }
 
 TEST_F(ConnectionTest, ASelectedValueIsReadFromTheFirstRow) {

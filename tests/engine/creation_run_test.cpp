@@ -8,6 +8,7 @@
 #include "connection/query.h"
 #include "creation/creation_run.h"
 #include "creation/session.h"
+#include "inspection/target_description.h"
 #include "recording_progress.h"
 #include "stand_in.h"
 
@@ -16,11 +17,14 @@ using parceldb::DatabaseError;
 namespace {
 
 // What a run sends around the 36 statements of the database: the session's
-// settings, the turn among runs on the server, the account; the release last.
+// settings, the turn among runs on the server, the look at the target, the
+// account; the release last.
 const std::vector<std::string> kPrelude{
     "SET SESSION sql_mode=''\r\n",
     "SET SESSION lock_wait_timeout=20\r\n",
     "SELECT GET_LOCK('parceldb-create', 0)\r\n",
+    "SELECT CONCAT_WS(CHAR(9), (SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()),\r\n"
+    " @@hostname, @@port, IFNULL(@@socket, ''), VERSION(), USER(), CURRENT_USER())\r\n",
     "CREATE USER IF NOT EXISTS `parceldb`@`localhost`\r\n",
 };
 const std::string kRelease = "SELECT RELEASE_LOCK('parceldb-create')\r\n";
@@ -50,9 +54,38 @@ TEST_F(CreationRunTest, SendsThirtySixStatementsAndMarksEachTableThenCompletes) 
     EXPECT_EQ(run(), "");
     const std::vector<std::string> sent = standIn.queries();
     ASSERT_EQ(sent.size(), kPrelude.size() + kRunStatements + 1);
-    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 4), kPrelude);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 5), kPrelude);
     EXPECT_EQ(sent.back(), kRelease);
     EXPECT_EQ(progress.events, kCompleteRunEvents);
+}
+
+TEST_F(CreationRunTest, NamesItsTargetOnceFromTheServersAnswerBeforeAnythingChanges) {
+    standIn.answerSelects("1");
+    struct Answering : parceldb::ForwardingExecutor {
+        using ForwardingExecutor::ForwardingExecutor;
+        const char* row = nullptr;
+        std::optional<std::string> selectValue(parceldb::Statement lines) override {
+            if (lines.data() != parceldb::kTargetStatement.data()) return inner_.selectValue(lines);
+            return row;
+        }
+    } answering{query};
+    const struct {
+        const char* row;
+        std::string line;
+    } cases[] = {
+        {"localhost\tdb1\t3306\t/run/mysqld/mysqld.sock\t10.11.19-MariaDB\troot@localhost\troot@localhost",
+         "Kiszolgáló: db1 (foglalat: /run/mysqld/mysqld.sock), változat: 10.11.19-MariaDB, bejelentkezés: "
+         "root@localhost"},
+        {"127.0.0.1:40312\tdb1\t3307\t\t10.11.19-MariaDB\tadmin@127.0.0.1\tadmin@%",
+         "Kiszolgáló: db1 (TCP-port: 3307), változat: 10.11.19-MariaDB, bejelentkezés: admin@127.0.0.1 (fiók: admin@%)"},
+    };
+    for (const auto& c : cases) {
+        standIn.reset();
+        progress = RecordingProgress{};
+        answering.row = c.row;
+        parceldb::runCreation(answering, progress);
+        EXPECT_EQ(progress.targets, std::vector<std::string>{c.line});
+    }
 }
 
 TEST_F(CreationRunTest, EveryStatementIsOneQueryEndingInCrLfWithoutLineFeedsOfItsOwn) {
@@ -190,8 +223,8 @@ TEST_P(AccountTest, MakesExactlyTheNamedAccountAndGrantsItItsDatabase) {
     ASSERT_EQ(run(GetParam().account), "");
     const std::vector<std::string> sent = standIn.queries();
     const std::vector<std::string> expected = GetParam().accountStatements;
-    ASSERT_GE(sent.size(), 3 + expected.size());
-    EXPECT_EQ(std::vector<std::string>(sent.begin() + 3, sent.begin() + 3 + static_cast<long>(expected.size())),
+    ASSERT_GE(sent.size(), 4 + expected.size());
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + 4, sent.begin() + 4 + static_cast<long>(expected.size())),
               expected);
 }
 

@@ -15,12 +15,14 @@ public:
         captions.at(step - 1) = caption;
     }
     void showWaitNotice(std::string_view notice) override { events.push_back("notice " + std::string(notice)); }
+    void showTarget(std::string_view line) override { targets.emplace_back(line); }
     void showCompletionMessage(std::string_view message) override {
         events.push_back("message " + std::string(message));
     }
     void closeMainWindow() override { events.push_back("close"); }
 
     std::vector<std::string> events;
+    std::vector<std::string> targets;  // kept apart: it is no line of the window's eleven
     std::vector<std::string> captions = std::vector<std::string>(11);
 };
 

@@ -195,6 +195,7 @@ void makeCompleteDatabase() {
     struct Unwatched : parceldb::CreationProgress {
         void setProgressCaption(std::size_t, std::string_view) override {}
         void showWaitNotice(std::string_view) override {}
+        void showTarget(std::string_view) override {}
         void showCompletionMessage(std::string_view) override {}
         void closeMainWindow() override {}
     } progress;
