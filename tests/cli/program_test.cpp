@@ -47,10 +47,21 @@ std::string programOutputLines() {
 
 std::string query(const std::string& sql) { return server->server.query(sql); }
 
-Variables localServer() {
-    return {{"MYSQL_UNIX_PORT", server->server.socketPath()}, {"HOME", server->home.string()}};
-}
+// The program reads the machine's option files as the client does, and
+// Debian's name the system server's socket: every run here names its server.
+Variables localServer() { return {{"HOME", server->home.string()}}; }
 Variables noLocalServer() { return {{"MYSQL_UNIX_PORT", kNoServerSocket}, {"HOME", server->home.string()}}; }
+// The private server through its socket, named on the command line.
+std::vector<std::string> local(std::vector<std::string> more) {
+    more.insert(more.begin(), "--socket=" + server->server.socketPath());
+    return more;
+}
+
+// The standard output of a batch run less its first line, which names the server.
+std::string afterTargetLine(const std::string& out) {
+    if (!out.starts_with("Kiszolgáló: ")) return "no target line first:\n" + out;
+    return out.substr(out.find('\n') + 1);
+}
 
 std::vector<std::string> overTcp(std::vector<std::string> more = {}) {
     std::vector<std::string> arguments{"-h", "127.0.0.1", "-P", std::to_string(server->port), "-u", kAdmin,
@@ -90,7 +101,7 @@ public:
 
         // The database a run makes on a permissive server, to compare with.
         query("SET GLOBAL sql_mode=''; DROP DATABASE IF EXISTS parceldb; DROP USER IF EXISTS parceldb@localhost");
-        const ProgramResult permissive = run({"--batch"});
+        const ProgramResult permissive = run(local({"--batch"}));
         if (permissive.status != 0) throw std::runtime_error("permissive run failed: " + permissive.err);
         server->permissiveDump = server->server.dumpParceldb();
         server->permissiveGrants = query("SHOW GRANTS FOR parceldb@localhost");
@@ -116,7 +127,7 @@ protected:
 
     // A database whose tables hold more than their seed rows.
     void createUserData() {
-        ASSERT_EQ(run({"--batch"}).status, 0);
+        ASSERT_EQ(run(local({"--batch"})).status, 0);
         query("INSERT INTO parceldb.varos (vKod, vHelyseg) VALUES ('40001', 'Felhasználói sor')");
     }
     std::string userRows() { return query("SELECT COUNT(*) FROM parceldb.varos WHERE vKod = '40001'"); }
@@ -131,9 +142,9 @@ TEST_P(ServerModeTest, TheBatchRunCompletesWithThePermissiveServersDatabase) {
     const std::string globalMode = query("SELECT @@GLOBAL.sql_mode");
     ASSERT_EQ(query("SHOW DATABASES LIKE 'test'"), "") << "Debian's server has no database test";
 
-    const ProgramResult result = run({"--batch"});
+    const ProgramResult result = run(local({"--batch"}));
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, programOutputLines()) << "each table's line in order, then the completion message";
+    EXPECT_EQ(afterTargetLine(result.out), programOutputLines()) << "each table's line in order, then the completion message";
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(server->server.dumpParceldb(), server->permissiveDump);
     EXPECT_EQ(query("SET SESSION sql_mode=''; SHOW GRANTS FOR parceldb@localhost"), server->permissiveGrants);
@@ -163,9 +174,10 @@ TEST_F(ProgramTest, EachWayOfReachingTheServer) {
          {"-h", "127.0.0.1", "-P", std::to_string(server->port), "-u", kAdmin, "--password=wrong", "--batch"},
          noLocalServer(), "", 1, "SQL Error: Access denied for user 'admin'@"},
         {"socket by -S", {"-S", server->server.socketPath(), "--batch"}, noLocalServer(), "", 0, ""},
-        {"socket by MYSQL_UNIX_PORT", {"--batch"}, localServer(), "", 0, ""},
+        {"socket by MYSQL_UNIX_PORT without option files", {"--no-defaults", "--batch"},
+         {{"MYSQL_UNIX_PORT", server->server.socketPath()}, {"HOME", server->home.string()}}, "", 0, ""},
         {"no server",
-         {"--batch"},
+         {"--no-defaults", "--batch"},
          noLocalServer(),
          "",
          1,
@@ -195,7 +207,7 @@ TEST_F(ProgramTest, EachWayOfReachingTheServer) {
         fs::remove(optionFile);
         EXPECT_EQ(result.status, c.status) << result.err;
         if (c.status == 0) {
-            EXPECT_EQ(result.out, programOutputLines());
+            EXPECT_EQ(afterTargetLine(result.out), programOutputLines());
             EXPECT_EQ(server->server.dumpParceldb(), server->permissiveDump) << "seed rows stored exactly";
         } else {
             EXPECT_EQ(result.out, "");
@@ -235,7 +247,7 @@ TEST_F(ProgramTest, HelpVersionAndScriptNeedNoDisplayNorServer) {
     const ProgramResult script = run({"--print-sql"}, noDisplay);
     EXPECT_EQ(script.status, 0);
     EXPECT_NE(script.out.find("GRANT ALL ON `parceldb`.* TO `parceldb`@`localhost`;"), std::string::npos);
-    EXPECT_EQ(run({"--batch"}, noDisplay).status, 1) << "a connection failure, not a display one";
+    EXPECT_EQ(run({"--no-defaults", "--batch"}, noDisplay).status, 1) << "a connection failure, not a display one";
 }
 
 TEST_F(ProgramTest, BadUsageExitsWithTwoAReasonAndTheHint) {
@@ -263,7 +275,7 @@ TEST_F(ProgramTest, AHostileAccountHostCreatesAndGrantsNothing) {
     const std::string before = accounts();
     for (const std::string host : {"a'b", "a`b", "a\\b", "ö.example", "x\"y", "%'; DROP USER root@localhost; --",
                                    "x`@`%` IDENTIFIED BY 'p", "localhost\n"}) {
-        const ProgramResult result = run({"--batch", "--account-host=" + host});
+        const ProgramResult result = run(local({"--batch", "--account-host=" + host}));
         EXPECT_EQ(result.status, 2) << host;
         EXPECT_NE(result.err.find("az --account-host értéke nem gépnév, cím vagy gépnévminta"), std::string::npos);
     }
@@ -273,7 +285,7 @@ TEST_F(ProgramTest, AHostileAccountHostCreatesAndGrantsNothing) {
 
 TEST_F(ProgramTest, AnAccountHostPatternMakesThatAccountOnly) {
     const std::string before = accounts();
-    const ProgramResult result = run({"--batch", "--account-host=192.168.1.%"});
+    const ProgramResult result = run(local({"--batch", "--account-host=192.168.1.%"}));
     ASSERT_EQ(result.status, 0) << result.err;
     // In the listing's order (user, host), wherever the login's own account sorts.
     std::string expected = before;
@@ -287,11 +299,11 @@ TEST_F(ProgramTest, AnAccountHostPatternMakesThatAccountOnly) {
 }
 
 TEST_F(ProgramTest, TheAccountPasswordIsSetOnlyWhenGivenAndNeverShown) {
-    ASSERT_EQ(run({"--batch", "--account-password=Geheim1"}).status, 0);
+    ASSERT_EQ(run(local({"--batch", "--account-password=Geheim1"})).status, 0);
     EXPECT_TRUE(logsIn("parceldb", "Geheim1"));
     EXPECT_FALSE(logsIn("parceldb", ""));
 
-    ASSERT_EQ(run({"--batch", "--force"}).status, 0);
+    ASSERT_EQ(run(local({"--batch", "--force"})).status, 0);
     EXPECT_TRUE(logsIn("parceldb", "Geheim1")) << "a run without it leaves the password alone";
 
     // While the program waits for its question, its arguments show no password.
@@ -308,7 +320,7 @@ TEST_F(ProgramTest, TheAccountPasswordIsSetOnlyWhenGivenAndNeverShown) {
     EXPECT_FALSE(logsIn("parceldb", "Geheim1"));
 
     // Asked for on the terminal.
-    TerminalSession asking(PARCELDB_PROGRAM, {"--batch", "--force", "--account-password"}, localServer());
+    TerminalSession asking(PARCELDB_PROGRAM, local({"--batch", "--force", "--account-password"}), localServer());
     asking.waitFor("A „parceldb” fiók új jelszava: ");
     asking.type("Harmadik3\n");
     EXPECT_EQ(asking.finish(), 0) << asking.screen();
@@ -325,7 +337,7 @@ const std::string kTablesWithData =
 
 TEST_F(ProgramTest, WithoutATerminalExistingDataIsKeptUnlessForced) {
     createUserData();
-    const ProgramResult refused = run({"--batch"});
+    const ProgramResult refused = run(local({"--batch"}));
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err, "parceldb-create: " + kTablesWithData +
@@ -333,9 +345,9 @@ TEST_F(ProgramTest, WithoutATerminalExistingDataIsKeptUnlessForced) {
     EXPECT_EQ(userRows(), "1\n");
 
     for (const char* force : {"-f", "--force"}) {
-        const ProgramResult forced = run({"--batch", force});
+        const ProgramResult forced = run(local({"--batch", force}));
         EXPECT_EQ(forced.status, 0) << forced.err;
-        EXPECT_EQ(forced.out, programOutputLines());
+        EXPECT_EQ(afterTargetLine(forced.out), programOutputLines());
         EXPECT_EQ(userRows(), "0\n");
         query("INSERT INTO parceldb.varos (vKod) VALUES ('40001')");
     }
@@ -349,7 +361,7 @@ TEST_F(ProgramTest, OnATerminalTheQuestionDecides) {
     } cases[] = {{"\n", 1, "1\n"}, {"n\n", 1, "1\n"}, {"igen\n", 0, "0\n"}, {"i\n", 0, "0\n"}};
     createUserData();
     for (const auto& c : cases) {
-        TerminalSession session(PARCELDB_PROGRAM, {"--batch"}, localServer());
+        TerminalSession session(PARCELDB_PROGRAM, local({"--batch"}), localServer());
         session.waitFor("Figyelem: " + kTablesWithData + "\r\nFolytatja? [i/N] ");
         session.type(c.answer);
         EXPECT_EQ(session.finish(), c.status) << session.screen();
@@ -361,19 +373,44 @@ TEST_F(ProgramTest, OnATerminalTheQuestionDecides) {
         }
     }
     // With --force there is no question.
-    TerminalSession forced(PARCELDB_PROGRAM, {"--batch", "--force"}, localServer());
+    TerminalSession forced(PARCELDB_PROGRAM, local({"--batch", "--force"}), localServer());
     EXPECT_EQ(forced.finish(), 0);
     EXPECT_EQ(forced.screen().find("Folytatja?"), std::string::npos);
 }
 
 TEST_F(ProgramTest, AFailedRunKeepsItsFinishedLinesAndExitsWithOne) {
     query("CREATE DATABASE parceldb; CREATE VIEW parceldb.tabla AS SELECT 1 AS one");
-    const ProgramResult result = run({"--batch"});
+    const ProgramResult result = run(local({"--batch"}));
     EXPECT_EQ(result.status, 1);
     std::string sixLines;
     for (std::size_t step = 0; step < 6; ++step) sixLines += parceldb::testing::kExpectedCaptions[step] + "\n";
-    EXPECT_EQ(result.out, sixLines);
+    EXPECT_EQ(afterTargetLine(result.out), sixLines);
     EXPECT_EQ(result.err, "parceldb-create: SQL Error: Table 'tabla' already exists\n");
+}
+
+// ---- The target ---------------------------------------------------------------------
+
+TEST_F(ProgramTest, TheBatchRunNamesItsServerBeforeTheFirstProgressLine) {
+    const std::string machine = query("SELECT @@hostname");
+    const std::string version = query("SELECT VERSION()");
+    const std::string about = machine.substr(0, machine.size() - 1);
+    const std::string release = version.substr(0, version.size() - 1);
+    const std::string login = parceldb::testing::loginName();
+    const struct {
+        std::vector<std::string> arguments;
+        std::string line;
+    } cases[] = {
+        {local({"--batch"}), "Kiszolgáló: " + about + " (foglalat: " + server->server.socketPath() +
+                                 "), változat: " + release + ", bejelentkezés: " + login + "@localhost"},
+        {overTcp({"--batch", "--force"}), "Kiszolgáló: " + about + " (TCP-port: " + std::to_string(server->port) +
+                                              "), változat: " + release + ", bejelentkezés: " + kAdmin +
+                                              "@localhost (fiók: " + kAdmin + "@127.0.0.1)"},
+    };
+    for (const auto& c : cases) {
+        const ProgramResult result = run(c.arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.line + "\n" + programOutputLines());
+    }
 }
 
 // ---- The script ------------------------------------------------------------------

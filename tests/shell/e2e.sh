@@ -114,7 +114,8 @@ if [ "$mode" != no-server ]; then
     sql "SET GLOBAL sql_mode=''; DROP DATABASE IF EXISTS parceldb"
 fi
 
-timeout $((deadline * 2)) "$program" >"$work/program.log" 2>&1 &
+# No option files: the machine's would name its own server's socket.
+timeout $((deadline * 2)) "$program" --no-defaults >"$work/program.log" 2>&1 &
 program_pid=$!
 
 splash=$(visible_window 'Betöltés\.\.\.') || true
