@@ -21,8 +21,6 @@ constexpr std::string_view kProgramName = "parceldb-create";
 constexpr std::string_view kPasswordPrompt = "Jelszó: ";
 constexpr std::string_view kAccountPasswordPrompt = "A „parceldb” fiók új jelszava: ";
 constexpr std::string_view kNoPassword = "nem érkezett jelszó";
-constexpr std::string_view kAccountPasswordNotAscii =
-    "a „parceldb” fiók jelszavában csak ékezet nélküli betű, számjegy, szóköz és írásjel (ASCII) állhat";
 constexpr std::string_view kNothingDone = "a létrehozás elmaradt.";
 
 void write(std::FILE* stream, std::string_view text) {
@@ -79,7 +77,7 @@ int runBatch(const Invocation& invocation) {
             return kExitFailed;
         }
         if (!isValidAccountPassword(*account.password)) {
-            printError(kAccountPasswordNotAscii);
+            printError(kAccountPasswordRule);
             return kExitUsage;
         }
     }

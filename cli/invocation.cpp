@@ -90,10 +90,6 @@ void applyOptionFiles(const OptionFileContents& contents, ResolvedConnection& co
 
 }  // namespace
 
-bool isValidAccountPassword(std::string_view password) {
-    return std::all_of(password.begin(), password.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
-}
-
 Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& environment) {
     const ScannedArguments scanned = scanArguments(argc, argv);
     if (scanned.error) return usageError(*scanned.error);

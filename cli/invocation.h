@@ -29,8 +29,4 @@ inline constexpr std::string_view kProgramGroup = "parceldb-create";
 // option files unless the run is only to show the help or the version.
 Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& environment = processEnvironment);
 
-// An account password the program takes: printable ASCII only, since
-// clients disagree on the bytes of anything else.
-bool isValidAccountPassword(std::string_view password);
-
 }  // namespace parceldb::cli

@@ -46,6 +46,10 @@ bool isValidAccountHost(std::string_view host) {
     });
 }
 
+bool isValidAccountPassword(std::string_view password) {
+    return std::all_of(password.begin(), password.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
 void AccountStatements::OneLine::set(std::string value) {
     text = std::move(value);
     line = {text};
@@ -54,6 +58,9 @@ void AccountStatements::OneLine::set(std::string value) {
 AccountStatements::AccountStatements(const AccountOptions& account) {
     if (!isValidAccountHost(account.host)) {
         throw std::invalid_argument("not a host name, address or pattern: " + account.host);
+    }
+    if (account.password && !isValidAccountPassword(*account.password)) {
+        throw std::invalid_argument(std::string(kAccountPasswordRule));
     }
     const std::string name = accountName(account.host);
     createUser_.set("CREATE USER IF NOT EXISTS " + name);

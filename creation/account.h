@@ -23,11 +23,19 @@ struct AccountOptions {
 // letters, digits and . - _ % : / only, at most 255 characters.
 bool isValidAccountHost(std::string_view host);
 
+// An account password the program sets: printable ASCII only, since clients
+// disagree on the bytes of anything else (an accented password would be
+// stored in bytes the application may never send).
+bool isValidAccountPassword(std::string_view password);
+inline constexpr std::string_view kAccountPasswordRule =
+    "a „parceldb” fiók jelszavában csak ékezet nélküli betű, számjegy, szóköz és írásjel (ASCII) állhat";
+
 // The statements that make the account and give it its rights. The grant
 // names exactly the account the rest creates.
 class AccountStatements {
 public:
-    // Throws std::invalid_argument for a host that isValidAccountHost refuses.
+    // Throws std::invalid_argument for a host that isValidAccountHost refuses,
+    // or a password that isValidAccountPassword refuses.
     explicit AccountStatements(const AccountOptions& account);
     AccountStatements(const AccountStatements&) = delete;
     AccountStatements& operator=(const AccountStatements&) = delete;

@@ -239,13 +239,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {.host = "192.168.1.%", .password = std::nullopt},
                     {"CREATE USER IF NOT EXISTS `parceldb`@`192.168.1.%`\r\n",
                      "GRANT ALL ON `parceldb`.* TO `parceldb`@`192.168.1.%`; \r\n"}},
-        // Quotes, a backslash and a non-Windows-1250-safe byte stay inside the literal.
+        // Quotes and a backslash stay inside the literal.
         AccountCase{"Password",
-                    {.host = "localhost", .password = "it's a \\ \"test\"\n\xC5\x91"},
+                    {.host = "localhost", .password = "it's a \\ \"test\" ~!"},
                     {"CREATE USER IF NOT EXISTS `parceldb`@`localhost`\r\n",
-                     "ALTER USER `parceldb`@`localhost` IDENTIFIED BY 'it\\'s a \\\\ \\\"test\\\"\\n\xF5'\r\n",
+                     "ALTER USER `parceldb`@`localhost` IDENTIFIED BY 'it\\'s a \\\\ \\\"test\\\" ~!'\r\n",
                      "GRANT ALL ON `parceldb`.* TO `parceldb`@`localhost`; \r\n"}}),
     [](const auto& info) { return info.param.name; });
+
+TEST(AccountPasswordTest, OnlyPrintableAsciiIsAcceptedAndNothingElseIsEverMadeAStatement) {
+    for (const std::string& password : std::vector<std::string>{"jelsz\xC3\xB3", "Mu\xC3\xB1oz", "tab\there", "line\nbreak", std::string("nul\0", 4)}) {
+        EXPECT_FALSE(parceldb::isValidAccountPassword(password)) << password;
+        EXPECT_THROW(parceldb::AccountStatements({"localhost", password}), std::invalid_argument) << password;
+    }
+    for (const std::string password : {"", " ", "S3cret!", "~`'\"\\{}"}) {
+        EXPECT_TRUE(parceldb::isValidAccountPassword(password)) << password;
+    }
+}
 
 TEST(AccountHostTest, OnlyHostNamesAddressesAndPatternsAreAccepted) {
     const struct {
