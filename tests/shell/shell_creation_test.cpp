@@ -317,6 +317,12 @@ private slots:
             QCOMPARE(line.size(), line.sizeHint());  // as wide as its text
             QVERIFY2(form->rect().contains(line.geometry()), name);
         }
+        // Beneath the eleven lines: the server the run worked on.
+        const QLabel& target = *form->findChild<QLabel*>("TargetLine");
+        QVERIFY2(target.text().startsWith("Kiszolgáló: ") &&
+                     target.text().contains("(foglalat: " + QString::fromStdString(sharedServer().socketPath()) + ")"),
+                 qPrintable(target.text()));
+        QVERIFY(form->rect().contains(target.geometry()));
         expectCompleteDatabase();
     }
 
