@@ -16,11 +16,19 @@ constexpr std::string_view kProgramGroupNames[] = {"host",     "port",         "
 
 QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-Invocation usageError(std::string message) {
+Invocation usageError(std::string message, bool asksForWindow = true) {
     Invocation invocation;
     invocation.mode = Mode::UsageError;
     invocation.usageError = std::move(message);
+    invocation.asksForWindow = asksForWindow;
     return invocation;
+}
+
+bool asksForWindow(const QCommandLineParser& parser) {
+    for (const char* mode : {"batch", "print-sql", "help", "version"}) {
+        if (parser.isSet(mode)) return false;
+    }
+    return true;
 }
 
 std::optional<std::string> valueOf(const QCommandLineParser& parser, std::string_view longName) {
@@ -55,12 +63,15 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
     addOptions(parser);
-    if (!parser.parse(scanned.forParser)) return usageError(parserError(parser));
+    const bool parsed = parser.parse(scanned.forParser);
+    const bool window = asksForWindow(parser);
+    if (!parsed) return usageError(parserError(parser), window);
     if (!parser.positionalArguments().isEmpty()) {
-        return usageError("váratlan argumentum: " + parser.positionalArguments().first().toStdString());
+        return usageError("váratlan argumentum: " + parser.positionalArguments().first().toStdString(), window);
     }
 
     Invocation invocation;
+    invocation.asksForWindow = window;
     if (parser.isSet("help")) {
         invocation.mode = Mode::Help;
         return invocation;
@@ -74,7 +85,7 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
                                   valueOf(parser, "user"), scanned.password};
     if (const std::optional<std::string> port = valueOf(parser, "port")) {
         commandLine.port = portNumber(*port);
-        if (!commandLine.port) return usageError("érvénytelen portszám: " + *port);
+        if (!commandLine.port) return usageError("érvénytelen portszám: " + *port, window);
     }
 
     const OptionFileChoice files{parser.isSet("no-defaults"), valueOf(parser, "defaults-file"),
@@ -92,19 +103,19 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
             else if (setting.name == "account-password") fileAccountPassword = GivenPassword{setting.value};
             else if (!setting.loose && std::find(std::begin(kProgramGroupNames), std::end(kProgramGroupNames),
                                                  setting.name) == std::end(kProgramGroupNames)) {
-                return usageError("ismeretlen beállítás (" + setting.origin + "): " + setting.name);
+                return usageError("ismeretlen beállítás (" + setting.origin + "): " + setting.name, window);
             }
         }
         if (!accountHost) accountHost = fileAccountHost;
         if (!accountPassword) accountPassword = fileAccountPassword;
         invocation.connection = resolveConnection(commandLine, environment, connectionChoices(contents.settings));
     } catch (const OptionFileError& error) {
-        return usageError(error.what());
+        return usageError(error.what(), window);
     }
 
     if (accountHost) {
         if (!isValidAccountHost(*accountHost)) {
-            return usageError("az --account-host értéke nem gépnév, cím vagy gépnévminta: " + *accountHost);
+            return usageError("az --account-host értéke nem gépnév, cím vagy gépnévminta: " + *accountHost, window);
         }
         invocation.account.host = *accountHost;
     }
@@ -116,7 +127,7 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
 
     if (parser.isSet("print-sql")) {
         if (accountPassword) {
-            return usageError("a --print-sql nem írhat ki jelszót, ezért az --account-password mellett nem használható");
+            return usageError("a --print-sql nem írhat ki jelszót, ezért az --account-password mellett nem használható", window);
         }
         invocation.mode = Mode::PrintSql;
     } else if (parser.isSet("batch")) {

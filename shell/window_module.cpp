@@ -1,0 +1,11 @@
+#include "shell/window_module.h"
+
+#include "shell/usage_error_box.h"
+
+extern "C" __attribute__((visibility("default"))) int parceldb_create_window(parceldb::WindowRequest& request) {
+    if (!request.usageError.empty()) {
+        parceldb::showUsageErrorBox(request.programPath, request.usageError);
+        return 0;
+    }
+    return parceldb::runWindowFrontEnd(request.programPath, std::move(request.start));
+}
