@@ -8,12 +8,7 @@
 namespace parceldb {
 namespace {
 
-// The program's own file, whatever directory or link it was started through.
-std::filesystem::path programDirectory() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : program.parent_path();
-}
+constexpr char kProgramFile[] = "/proc/self/exe";
 
 std::string loaderError() {
     const char* text = dlerror();
@@ -24,11 +19,20 @@ std::string loaderError() {
 
 WindowModule openWindowModule() {
     WindowModule module;
-    module.path = (programDirectory() / PARCELDB_WINDOW_MODULE_DIRECTORY / kWindowModuleFile).lexically_normal();
+    // The program's own file, whatever directory or link it was started
+    // through; never a path relative to the working directory.
     std::error_code error;
-    module.installed = std::filesystem::exists(module.path, error);
+    const std::filesystem::path program = std::filesystem::read_symlink(kProgramFile, error);
+    if (error) {
+        module.installed = true;  // unknown: the reason is reported, not a missing package
+        module.loadError = std::string(kProgramFile) + ": " + error.message();
+        return module;
+    }
+    const std::filesystem::path file =
+        (program.parent_path() / PARCELDB_WINDOW_MODULE_DIRECTORY / kWindowModuleFile).lexically_normal();
+    module.installed = std::filesystem::exists(file, error);
     if (!module.installed) return module;
-    void* handle = dlopen(module.path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         module.loadError = loaderError();
         return module;

@@ -11,8 +11,7 @@ namespace parceldb {
 // until the process ends.
 struct WindowModule {
     WindowEntryPoint entryPoint = nullptr;  // null when it could not be opened
-    bool installed = false;                 // its file is there
-    std::string path;
+    bool installed = false;                 // false: its file is not there (its package is not installed)
     std::string loadError;                  // the loader's words, when installed but not opened
 };
 

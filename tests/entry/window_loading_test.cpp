@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -138,6 +139,27 @@ TEST(WindowLoadingTest, AWindowStartWithoutTheWindowModuleSaysHowToGetItAndExits
     const ProgramResult usage = runProgram(program.string(), {"--no-such-option"}, {});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.err, "parceldb-create: ismeretlen kapcsoló: --no-such-option\nRészletek: parceldb-create --help\n");
+}
+
+// A module file the loader cannot open (a damaged installation): the
+// loader's own words, and status 1.
+TEST(WindowLoadingTest, AWindowModuleThatCannotBeLoadedIsReportedWithTheLoadersWords) {
+    TemporaryDirectory bin;
+    const std::filesystem::path program = bin.path() / "parceldb-create";
+    std::filesystem::copy_file(kProgram, program);
+    const std::filesystem::path module = bin.path() / PARCELDB_WINDOW_MODULE_DIRECTORY / "parceldb-create-window.so";
+    std::filesystem::create_directories(module.parent_path());
+    {
+        std::ofstream damaged(module);
+        damaged << "not a shared object\n";
+    }
+    const ProgramResult result = runProgram(program.string(), {"--no-defaults", "--socket=" + kNoServerSocket}, {});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err.rfind("parceldb-create: az ablakos felület nem tölthető be: " +
+                                   std::filesystem::path(module).lexically_normal().string() + ":",
+                               0),
+              0u)
+        << result.err;
 }
 
 }  // namespace
