@@ -79,6 +79,15 @@ std::vector<std::string> guiLibrariesAmong(const std::set<std::string>& librarie
     return found;
 }
 
+// A copy of the program as an installation lays it out under `prefix`
+// (bin/parceldb-create), with no window module beside it.
+std::filesystem::path installedProgram(const TemporaryDirectory& prefix) {
+    const std::filesystem::path program = prefix.path() / "bin" / "parceldb-create";
+    std::filesystem::create_directories(program.parent_path());
+    std::filesystem::copy_file(kProgram, program);
+    return program;
+}
+
 // No display anywhere: a window front-end would have nothing to open.
 Variables withoutDisplay() { return {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}}; }
 
@@ -123,9 +132,8 @@ TEST(WindowLoadingTest, AWindowStartsUsageErrorOpensTheWindowFrontEnd) {
 // The program copied where no window module lies beside it, as
 // parceldb-create installed without parceldb-create-window.
 TEST(WindowLoadingTest, AWindowStartWithoutTheWindowModuleSaysHowToGetItAndExitsWithTwo) {
-    TemporaryDirectory bin;
-    const std::filesystem::path program = bin.path() / "parceldb-create";
-    std::filesystem::copy_file(kProgram, program);
+    TemporaryDirectory prefix;
+    const std::filesystem::path program = installedProgram(prefix);
     const LoadedRun window = runRecorded(program.string(), {"--no-defaults", "--socket=" + kNoServerSocket}, {});
     EXPECT_EQ(window.result.status, 2);
     EXPECT_EQ(window.result.out, "");
@@ -144,10 +152,10 @@ TEST(WindowLoadingTest, AWindowStartWithoutTheWindowModuleSaysHowToGetItAndExits
 // A module file the loader cannot open (a damaged installation): the
 // loader's own words, and status 1.
 TEST(WindowLoadingTest, AWindowModuleThatCannotBeLoadedIsReportedWithTheLoadersWords) {
-    TemporaryDirectory bin;
-    const std::filesystem::path program = bin.path() / "parceldb-create";
-    std::filesystem::copy_file(kProgram, program);
-    const std::filesystem::path module = bin.path() / PARCELDB_WINDOW_MODULE_DIRECTORY / "parceldb-create-window.so";
+    TemporaryDirectory prefix;
+    const std::filesystem::path program = installedProgram(prefix);
+    const std::filesystem::path module =
+        (program.parent_path() / PARCELDB_WINDOW_MODULE_DIRECTORY / "parceldb-create-window.so").lexically_normal();
     std::filesystem::create_directories(module.parent_path());
     {
         std::ofstream damaged(module);
@@ -155,10 +163,7 @@ TEST(WindowLoadingTest, AWindowModuleThatCannotBeLoadedIsReportedWithTheLoadersW
     }
     const ProgramResult result = runProgram(program.string(), {"--no-defaults", "--socket=" + kNoServerSocket}, {});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err.rfind("parceldb-create: az ablakos felület nem tölthető be: " +
-                                   std::filesystem::path(module).lexically_normal().string() + ":",
-                               0),
-              0u)
+    EXPECT_EQ(result.err.rfind("parceldb-create: az ablakos felület nem tölthető be: " + module.string() + ":", 0), 0u)
         << result.err;
 }
 
