@@ -18,11 +18,13 @@ const std::vector<std::string_view> kProgramGroupNames = [] {
     return names;
 }();
 constexpr std::string_view kYesNoPrefixes[] = {"skip-", "disable-", "enable-"};
+constexpr std::string_view kModesWithoutWindow[] = {"batch", "print-sql", "help", "version"};
 
-Invocation usageError(std::string message) {
+Invocation usageError(std::string message, bool asksForWindow = true) {
     Invocation invocation;
     invocation.mode = Mode::UsageError;
     invocation.usageError = std::move(message);
+    invocation.asksForWindow = asksForWindow;
     return invocation;
 }
 
@@ -99,6 +101,9 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
         return std::any_of(scanned.options.begin(), scanned.options.end(),
                            [&](const GivenOption& option) { return option.name == name; });
     };
+    invocation.asksForWindow =
+        std::none_of(std::begin(kModesWithoutWindow), std::end(kModesWithoutWindow), given);
+    const auto refused = [&](std::string message) { return usageError(std::move(message), invocation.asksForWindow); };
     if (given("help")) {
         invocation.mode = Mode::Help;
         return invocation;
@@ -114,7 +119,7 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
         invocation.warnings = contents.warnings;
         applyOptionFiles(contents, invocation.connection, account);
     } catch (const OptionFileError& error) {
-        return usageError(error.what());
+        return refused(error.what());
     }
     try {
         for (const GivenOption& option : scanned.options) {
@@ -123,19 +128,19 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
             else applyConnectionOption(invocation.connection, option.name, option.value, OptionSource::CommandLine);
         }
     } catch (const OptionValueError& error) {
-        return usageError(error.what());
+        return refused(error.what());
     }
     applyEnvironment(invocation.connection, environment);
 
     if (account.host) {
         if (!isValidAccountHost(*account.host)) {
-            return usageError("az --account-host értéke nem gépnév, cím vagy gépnévminta: " + *account.host);
+            return refused("az --account-host értéke nem gépnév, cím vagy gépnévminta: " + *account.host);
         }
         invocation.account.host = *account.host;
     }
     if (account.password) {
         if (*account.password && !isValidAccountPassword(**account.password)) {
-            return usageError("az --account-password értékében csak ékezet nélküli betű, számjegy, szóköz és "
+            return refused("az --account-password értékében csak ékezet nélküli betű, számjegy, szóköz és "
                               "írásjel (ASCII) állhat");
         }
         invocation.account.password = *account.password;
@@ -145,7 +150,7 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
 
     if (given("print-sql")) {
         if (account.password) {
-            return usageError("a --print-sql nem írhat ki jelszót, ezért az --account-password mellett nem használható");
+            return refused("a --print-sql nem írhat ki jelszót, ezért az --account-password mellett nem használható");
         }
         invocation.mode = Mode::PrintSql;
     } else if (given("batch")) {

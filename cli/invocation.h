@@ -15,6 +15,10 @@ enum class Mode { Window, Batch, PrintSql, Help, Version, UsageError };
 struct Invocation {
     Mode mode = Mode::Window;
     std::string usageError;  // one line, for Mode::UsageError
+    // No option of a mode without a window (--batch, --print-sql, --help,
+    // --version) was given: Mode::Window, or a usage error that the window's
+    // user must see as well.
+    bool asksForWindow = true;
     ResolvedConnection connection;
     AccountOptions account;
     bool askForAccountPassword = false;  // account.password is still to be filled in

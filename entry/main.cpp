@@ -1,13 +1,68 @@
 // The program's one entry: reads the command line once, then hands over to
-// the command-line front-end or to the window front-end.
+// the command-line front-end or to the window front-end, which it opens from
+// its module only when a window is wanted.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "cli/exit_status.h"
 #include "cli/front_end.h"
+#include "cli/help_text.h"
 #include "cli/invocation.h"
-#include "shell/window_front_end.h"
+#include "entry/window_module_loader.h"
+
+namespace {
+
+using parceldb::cli::Invocation;
+using parceldb::cli::Mode;
+
+constexpr std::string_view kWindowNotInstalled =
+    "parceldb-create: az ablakos felület nincs telepítve.\n"
+    "Telepítése: sudo apt-get install parceldb-create-window\n"
+    "Ablak nélkül, a parancssorból: parceldb-create --batch (a kapcsolók: parceldb-create --help)\n";
+constexpr std::string_view kWindowNotLoaded = "parceldb-create: az ablakos felület nem tölthető be: ";
+
+void printError(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+// A usage or option-file error of a window start goes to standard error and,
+// when the window front-end is there, into a message box as well.
+int reportUsageError(const Invocation& invocation, char* programPath) {
+    const int status = parceldb::cli::runWithoutWindow(invocation);
+    const parceldb::WindowModule window = parceldb::openWindowModule();
+    if (!window.entryPoint) return status;
+    parceldb::WindowRequest request;
+    request.programPath = programPath;
+    request.usageError = "parceldb-create: " + invocation.usageError + "\n" + parceldb::cli::usageHint();
+    window.entryPoint(request);
+    return status;
+}
+
+int runWindow(const Invocation& invocation, char* programPath) {
+    const parceldb::WindowModule window = parceldb::openWindowModule();
+    if (!window.installed) {
+        printError(kWindowNotInstalled);
+        return parceldb::cli::kExitUsage;
+    }
+    if (!window.entryPoint) {
+        printError(std::string(kWindowNotLoaded) + window.loadError + "\n");
+        return parceldb::cli::kExitFailed;
+    }
+    parceldb::WindowRequest request;
+    request.programPath = programPath;
+    request.start = {invocation.connection.options, invocation.connection.askForPassword, invocation.account,
+                     invocation.askForAccountPassword};
+    return window.entryPoint(request);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    const parceldb::cli::Invocation invocation = parceldb::cli::readInvocation(argc, argv);
+    const Invocation invocation = parceldb::cli::readInvocation(argc, argv);
     parceldb::cli::printWarnings(invocation);
-    if (invocation.mode != parceldb::cli::Mode::Window) return parceldb::cli::runWithoutWindow(invocation);
-    return parceldb::runWindowFrontEnd(argv[0], {invocation.connection.options, invocation.connection.askForPassword,
-                                                 invocation.account, invocation.askForAccountPassword});
+    if (!invocation.asksForWindow) return parceldb::cli::runWithoutWindow(invocation);
+    if (invocation.mode == Mode::UsageError) return reportUsageError(invocation, argv[0]);
+    return runWindow(invocation, argv[0]);
 }

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# A usage or option-file error of a window start, as from a menu entry: the
+# error on standard error and in a message box captioned "parceldb-create";
+# after Enter the program ends with status 2. Under a virtual X server of its own.
+#
+#   usage_error_box.sh PROGRAM
+set -euo pipefail
+export LC_ALL=C.UTF-8
+
+program=${1:?usage: usage_error_box.sh PROGRAM}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+deadline=${E2E_DEADLINE:-30}
+
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || "$root/scripts/install-deps"
+done
+
+work=$(mktemp -d)
+virtual_display_pid=
+program_pid=
+stop() {
+    local pid=$1 end=$((SECONDS + 5))
+    kill "$pid" 2>/dev/null || return 0
+    while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.05; done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+cleanup() {
+    [ -z "$program_pid" ] || stop "$program_pid"
+    [ -z "$virtual_display_pid" ] || stop "$virtual_display_pid"
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "usage_error_box ($case_name): $*" >&2
+    [ -s "$work/err" ] && sed 's/^/  stderr: /' "$work/err" >&2
+    exit 1
+}
+case_name=start
+
+source "$root/scripts/lib/virtual-display.sh"
+start_virtual_display "$work/xvfb.log" "$deadline" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+
+printf '[parceldb-create]\nsoket = /run/mysqld/mysqld.sock\n' >"$work/typo.cnf"
+
+# name | arguments | the line the error starts with
+cases=(
+    "bad option|--sokcet=/tmp/x|parceldb-create: ismeretlen kapcsoló: --sokcet"
+    "option-file typo|--defaults-file=$work/typo.cnf|parceldb-create: ismeretlen beállítás ("
+)
+for entry in "${cases[@]}"; do
+    IFS='|' read -r case_name arguments first_line <<<"$entry"
+    timeout $((deadline * 2)) "$program" "$arguments" >"$work/out" 2>"$work/err" &
+    program_pid=$!
+    box=
+    end=$((SECONDS + deadline))
+    until box=$(xdotool search --onlyvisible --name '^parceldb-create$' 2>/dev/null | head -n1) && [ -n "$box" ]; do
+        kill -0 "$program_pid" 2>/dev/null || fail "the program ended without a message box"
+        [ $SECONDS -lt $end ] || fail "no message box within ${deadline}s"
+        sleep 0.05
+    done
+    # Standard error holds the error too, with the hint.
+    grep -qF "$first_line" "$work/err" || fail "standard error does not start with: $first_line"
+    grep -qx 'Részletek: parceldb-create --help' "$work/err" || fail "standard error lacks the hint"
+    xdotool windowfocus --sync "$box"
+    xdotool key Return
+    status=0
+    wait "$program_pid" || status=$?
+    program_pid=
+    [ "$status" -eq 2 ] || fail "exit status $status, expected 2"
+    [ ! -s "$work/out" ] || fail "the program wrote to standard output"
+    echo "usage_error_box ($case_name): box shown, status 2"
+done
