@@ -16,6 +16,7 @@
 #include "shell/Unit1_a.h"
 #include "shell/application.h"
 #include "shell/application_title.h"
+#include "shell/design_look.h"
 #include "support/modal_answers.h"
 #include "support/progress_labels.h"
 
@@ -26,32 +27,19 @@ using parceldb::testing::ModalAnswer;
 
 namespace {
 
-// A widget whose event handler fails, as any handler of the program might.
-class FailingWidget : public QWidget {
-public:
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent*) override {
-        ++presses;
-        throw std::runtime_error("Failure inside an event handler");
-    }
-    void keyPressEvent(QKeyEvent*) override {
-        throw 42;  // not an exception class: no message of its own
-    }
-};
-
 struct ReportSeen {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     Qt::WindowModality modality = Qt::NonModal;
+    int width = 0;
 };
 
 ModalAnswer::Answer recordAndPressOk(ReportSeen& seen) {
     return [&seen](QWidget& window) {
         auto& box = *qobject_cast<QMessageBox*>(&window);
-        seen = {box.windowTitle(), box.text(), box.icon(), parceldb::testing::buttonTexts(box), box.windowModality()};
+        seen = {box.windowTitle(), box.text(),         box.icon(), parceldb::testing::buttonTexts(box),
+                box.windowModality(), box.width()};
         QTest::mouseClick(box.buttons().value(0), Qt::LeftButton);
     };
 }
@@ -219,39 +207,41 @@ private slots:
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
-    void errorLeavingAnEventHandlerIsReportedAndTheProgramGoesOn() {
-        FailingWidget failing;
-        failing.resize(50, 50);
-        failing.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&failing));
-
+    // A handler's error is turned into the error report at the handler's edge;
+    // the rest of the handler is skipped and the event loop carries on.
+    void errorLeavingAHandlerIsReportedAndTheProgramGoesOn() {
+        int reached = 0, afterTheError = 0;
+        const auto failing = [&](auto error) {
+            return [&, error] {
+                parceldb::Application::runHandler([&] {
+                    ++reached;
+                    throw error;
+                    ++afterTheError;
+                });
+            };
+        };
         ReportSeen seen;
         {
             ModalAnswer report(messageBoxTitled(parceldb::Application::current().title()), recordAndPressOk(seen));
-            QTest::mouseClick(&failing, Qt::LeftButton);
-            QVERIFY(report.answered());
+            QTimer::singleShot(0, form.get(), failing(std::runtime_error("Failure inside an event handler")));
+            QTRY_VERIFY(report.answered());
         }
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QCOMPARE(seen.buttons, QStringList{"OK"});
         QCOMPARE(seen.text, QString("Failure inside an event handler."));
-
+        QVERIFY(seen.width >= parceldb::captionRoom(seen.title));
         {
             ModalAnswer report(messageBoxTitled(parceldb::Application::current().title()), recordAndPressOk(seen));
-            QTest::keyClick(&failing, Qt::Key_A);
-            QVERIFY(report.answered());
+            QTimer::singleShot(0, form.get(), failing(42));  // not an exception class: no message of its own
+            QTRY_VERIFY(report.answered());
         }
         QCOMPARE(seen.text, QString("Ismeretlen hiba."));
+        QCOMPARE(reached, 2);
+        QCOMPARE(afterTheError, 0);
 
-        // The event loop carries on: events are still delivered.
         bool timerRan = false;
-        QTimer::singleShot(0, &failing, [&] { timerRan = true; });
+        QTimer::singleShot(0, form.get(), [&] { timerRan = true; });
         QTRY_VERIFY(timerRan);
-        {
-            ModalAnswer report(messageBoxTitled(parceldb::Application::current().title()), recordAndPressOk(seen));
-            QTest::mouseClick(&failing, Qt::LeftButton);
-            QVERIFY(report.answered());
-        }
-        QCOMPARE(failing.presses, 2);  // the handler is reached again
     }
 
     void cleanupTestCase() {
