@@ -59,8 +59,6 @@ TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions 
         progressLines_[step - 1]->setAccessibleName(progressLineName(step, false));
     }
     parceldb::centreOnScreen(*this);
-    // The focus shows from the start, not only once Tab has been pressed.
-    setAttribute(Qt::WA_KeyboardFocusChange);
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { parceldb::Application::runHandler([this] { Button1Click(); }); });
@@ -90,6 +88,14 @@ void TForm1::Button1Click() {
 void TForm1::closeEvent(QCloseEvent* event) {
     worker_.stop();
     QWidget::closeEvent(event);
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        if (QWidget* focused = focusWidget()) focused->update();
+    }
 }
 
 void TForm1::setProgressCaption(std::size_t step, std::string_view caption) {

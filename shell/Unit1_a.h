@@ -49,6 +49,8 @@ public:
 protected:
     // Closing the window stops a run in progress before its next statement.
     void closeEvent(QCloseEvent* event) override;
+    // The focus shows from the start, not only once Tab has been pressed.
+    void changeEvent(QEvent* event) override;
 
     // For the tests only: the executor a run sends its statements through,
     // given the window's own. The program uses its own unchanged.
