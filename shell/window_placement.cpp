@@ -13,13 +13,12 @@ void centreOnScreen(QWidget& window) {
     const QSize outer = window.size() + kFrameAllowance;
     const QPoint framePosition(desktop.x() + (desktop.width() - outer.width()) / 2,
                                desktop.y() + (desktop.height() - outer.height()) / 2);
-    // The position of a window not yet made is that of its frame; once its
-    // platform window exists, it is that of the client area.
-    if (window.testAttribute(Qt::WA_WState_Created)) {
-        window.move(framePosition + QPoint(kFrameAllowance.width() / 2, kFrameAllowance.height() - kFrameAllowance.width() / 2));
-    } else {
-        window.move(framePosition);
-    }
+    // Qt takes the position of a window not yet made as that of its frame;
+    // once its platform window exists, as that of its client area, which lies
+    // inside the frame by one border and the caption.
+    const int border = kFrameAllowance.width() / 2;
+    const QPoint clientOffset(border, kFrameAllowance.height() - border);
+    window.move(window.testAttribute(Qt::WA_WState_Created) ? framePosition + clientOffset : framePosition);
 }
 
 }  // namespace parceldb
