@@ -141,7 +141,7 @@ void TForm1::refreshWaitNotice() {
     WaitNotice->setVisible(!text.isEmpty());
     if (text == WaitNotice->text()) return;
     WaitNotice->setText(text);
-    WaitNotice->setAccessibleName(text);
+    // A label's accessible name is its text; screen readers are told it changed.
     QAccessibleEvent changed(WaitNotice, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }
