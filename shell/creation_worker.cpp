@@ -158,14 +158,15 @@ void CreationWorker::finish(std::optional<std::string> failure, std::function<vo
     thread_.join();  // the thread has nothing left to do but return
     running_ = false;
     if (stopRequested_) return;
-    window_.runEnded();
-    if (!failure) {
-        try {
+    // Called from Qt's event delivery: every error ends here, as a message.
+    try {
+        window_.runEnded();
+        if (!failure) {
             ending();
             return;
-        } catch (...) {
-            failure = currentExceptionMessage();
         }
+    } catch (...) {
+        failure = currentExceptionMessage();
     }
     window_.runFailed(*failure);
 }
