@@ -1,36 +1,51 @@
 #include "shell/Unit1_a.h"
 
-#include <QGuiApplication>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMessageBox>
-#include <QScreen>
 
-#include <exception>
-
-#include "shell/Unit1b.h"
+#include "creation/creation_sequence.h"
 #include "shell/application.h"
-#include "shell/confirm_dialog.h"
 #include "shell/design_look.h"
+#include "shell/start_up_check.h"
+#include "shell/window_placement.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
 
-// The window's outer size. Under a 4-pixel sizeable border and a 19-pixel
-// caption that leaves a client area of 451 x 325, the area the layout is
-// drawn for; the frame itself belongs to the window manager.
-constexpr QSize kOuterSize{459, 352};
+// The window's client size; with the frame it was laid out under it is
+// 459 x 352 (window_placement.h).
 constexpr QSize kClientSize{451, 325};
+
+// How often the notice line's count is brought up to date while a statement waits.
+constexpr int kNoticeClockMs = 200;
+
+// Screen readers meet the main window as a frame with its title, as they
+// meet any application's main window, not as an anonymous filler.
+QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String("TForm1") || !object->isWidgetType()) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
+QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// What a screen reader says for a progress line: which table, and whether it is done yet.
+QString progressLineName(std::size_t step, bool done) {
+    const QString caption = fromUtf8(parceldb::kProgressCaptions.at(step - 1)).trimmed();
+    if (done) return caption;
+    return caption.left(caption.indexOf(QStringLiteral(" létrehozva"))) + QStringLiteral(": még nincs létrehozva");
+}
 
 }  // namespace
 
 TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions account, QWidget* parent)
     : QWidget(parent),
       ZC0(parceldb::defaultClientLibraryNames(), std::move(connection)),
-      account_(std::move(account)),
-      worker_(*this, [](std::exception_ptr failure) {
-          parceldb::Application::runHandler([&failure] { std::rethrow_exception(failure); });
-      }) {
+      account_(std::move(account)) {
     Form1 = this;
+    static const bool accessibleAsFrame = (QAccessible::installFactory(mainWindowAccessible), true);
+    Q_UNUSED(accessibleAsFrame);
     setupUi(this);
     setFont(parceldb::designFont(11));
     Label55->setFont(parceldb::designFont(21));
@@ -48,15 +63,17 @@ TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions 
     targetLine_->hide();
     WaitNotice->raise();
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect desktop = screen->availableGeometry();
-        move(desktop.x() + (desktop.width() - kOuterSize.width()) / 2,
-             desktop.y() + (desktop.height() - kOuterSize.height()) / 2);
+    for (std::size_t step = 1; step <= progressLines_.size(); ++step) {
+        progressLines_[step - 1]->setAccessibleName(progressLineName(step, false));
     }
+    parceldb::centreOnScreen(*this);
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { parceldb::Application::runHandler([this] { Button1Click(); }); });
     // Button3 ("Adatbásis törlése") does nothing; Button2 is never shown.
+    noticeClock_.setInterval(kNoticeClockMs);
+    connect(&noticeClock_, &QTimer::timeout, this,
+            [this] { parceldb::Application::runHandler([this] { refreshWaitNotice(); }); });
 
     FormCreate();
 }
@@ -66,21 +83,13 @@ TForm1::~TForm1() {
 }
 
 void TForm1::FormCreate() {
-    if (AboutBox == nullptr) {
-        AboutBox = new TAboutBox;
-        AboutBox->exec();
-    }
-    // Opening the connection is the one failure the program handles itself.
-    try {
-        ZC0.open();
-    } catch (const std::exception& error) {
-        parceldb::ConfirmDialog confirm(QString::fromUtf8(error.what()));
-        if (confirm.askYes()) parceldb::Application::current().terminate();
-    }
+    if (!parceldb::runStartUpCheck(ZC0)) parceldb::Application::current().terminate();
 }
 
 void TForm1::Button1Click() {
     if (worker_.isRunning()) return;
+    Button1->setEnabled(false);
+    setCursor(Qt::BusyCursor);
     worker_.start(executorForRun(ZQ0), account_);
 }
 
@@ -89,26 +98,72 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        if (QWidget* focused = focusWidget()) focused->update();
+    }
+}
+
 void TForm1::setProgressCaption(std::size_t step, std::string_view caption) {
     QLabel* label = progressLines_.at(step - 1);
-    label->setText(QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+    label->setText(fromUtf8(caption));
+    label->setAccessibleName(progressLineName(step, true));
     label->adjustSize();
 }
 
 void TForm1::showWaitNotice(std::string_view notice) {
-    WaitNotice->setText(QString::fromUtf8(notice.data(), static_cast<qsizetype>(notice.size())));
-    WaitNotice->setVisible(!notice.empty());
+    runNotice_ = fromUtf8(notice);
+    refreshWaitNotice();
+}
+
+void TForm1::statementStarted(const parceldb::WaitSubject& subject) {
+    waitingFor_ = subject;
+    waited_.start();
+    noticeClock_.start();
+}
+
+void TForm1::statementEnded() {
+    waitingFor_.reset();
+    noticeClock_.stop();
+    refreshWaitNotice();
+}
+
+void TForm1::runEnded() {
+    statementEnded();
+    showWaitNotice({});
+    unsetCursor();
+    Button1->setEnabled(true);
+    // Disabling the button moved the focus on; Enter presses "Létrehoz" again.
+    Button1->setFocus(Qt::OtherFocusReason);
+}
+
+void TForm1::runFailed(std::string_view message) { parceldb::Application::current().showErrorReport(message); }
+
+void TForm1::refreshWaitNotice() {
+    QString text = runNotice_;
+    if (waitingFor_ && waited_.elapsed() >= parceldb::kSilentWaitMs) {
+        text = parceldb::waitNoticeText(*waitingFor_, static_cast<int>(waited_.elapsed() / 1000));
+    }
+    WaitNotice->setVisible(!text.isEmpty());
+    // The two share one place: the server's line steps aside while the run waits.
+    targetLine_->setVisible(text.isEmpty() && !targetLine_->text().isEmpty());
+    if (text == WaitNotice->text()) return;
+    WaitNotice->setText(text);
+    // A label's accessible name is its text; screen readers are told it changed.
+    QAccessibleEvent changed(WaitNotice, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TForm1::showTarget(std::string_view line) {
-    targetLine_->setText(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
-    targetLine_->show();
+    targetLine_->setText(fromUtf8(line));
+    targetLine_->setVisible(WaitNotice->isHidden());
 }
 
 void TForm1::showCompletionMessage(std::string_view message) {
-    QMessageBox box(QMessageBox::NoIcon, parceldb::Application::current().title(),
-                    QString::fromUtf8(message.data(), static_cast<qsizetype>(message.size())), QMessageBox::Ok,
-                    this);
+    QMessageBox box(QMessageBox::NoIcon, parceldb::Application::current().title(), fromUtf8(message),
+                    QMessageBox::Ok, this);
     box.setTextFormat(Qt::PlainText);
     parceldb::makeRoomForCaption(box);
     box.exec();

@@ -1,25 +1,32 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "connection/connection.h"
 #include "connection/query.h"
 #include "creation/creation_run.h"
 #include "shell/creation_worker.h"
+#include "shell/wait_notice.h"
 #include "ui_Unit1_a.h"
 
 class QLabel;
 
 // The main window: heading, the "Létrehoz" button that runs the creation, the
-// warning, the eleven progress lines and the notice of a wait behind another
-// run. It owns the program's connection (ZC0) and statement executor (ZQ0) for
-// its whole life; a run uses them on the worker's thread and shows its
-// progress and completion here, on the GUI thread.
-class TForm1 : public QWidget, public parceldb::CreationProgress, private Ui::TForm1 {
+// warning, the eleven progress lines and the notice line beneath them. It
+// owns the program's connection (ZC0) and statement executor (ZQ0) for its
+// whole life; a run uses them on the worker's thread and shows its progress
+// and completion here, on the GUI thread. From the click until the run ends
+// the button is disabled and the window shows a busy cursor; a statement
+// that waits longer than a moment is named in the notice line, with its
+// bound and the seconds it has waited.
+class TForm1 : public QWidget, public parceldb::RunView, private Ui::TForm1 {
     Q_OBJECT
 
 public:
@@ -35,10 +42,16 @@ public:
     void showTarget(std::string_view line) override;
     void showCompletionMessage(std::string_view message) override;
     void closeMainWindow() override;
+    void statementStarted(const parceldb::WaitSubject& subject) override;
+    void statementEnded() override;
+    void runEnded() override;
+    void runFailed(std::string_view message) override;
 
 protected:
     // Closing the window stops a run in progress before its next statement.
     void closeEvent(QCloseEvent* event) override;
+    // The focus shows from the start, not only once Tab has been pressed.
+    void changeEvent(QEvent* event) override;
 
     // For the tests only: the executor a run sends its statements through,
     // given the window's own. The program uses its own unchanged.
@@ -47,17 +60,24 @@ protected:
 private:
     void FormCreate();
     void Button1Click();
+    void refreshWaitNotice();
 
     parceldb::Connection ZC0;
     parceldb::Query ZQ0{ZC0};
     parceldb::AccountOptions account_;
-    // Declared after the connection: it is stopped and joined before that closes.
-    parceldb::CreationWorker worker_;
     // Progress line of table step k (1..11) is progressLines_[k - 1].
     std::array<QLabel*, 11> progressLines_{};
     // Beneath the eleven lines, where the wait notice goes: the server a run
     // works on. The notice, shown only while a run waits, lies above it.
     QLabel* targetLine_ = nullptr;
+    // The notice the run itself gives (another run holds it up), and the
+    // statement being waited on, with its clock.
+    QString runNotice_;
+    std::optional<parceldb::WaitSubject> waitingFor_;
+    QElapsedTimer waited_;
+    QTimer noticeClock_;
+    // Declared last: it is stopped and joined before anything it reaches goes.
+    parceldb::CreationWorker worker_{*this};
 };
 
 // The application's reference to the main window, set as soon as the window

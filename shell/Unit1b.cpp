@@ -5,6 +5,7 @@
 
 #include "shell/application.h"
 #include "shell/design_look.h"
+#include "shell/window_placement.h"
 
 TAboutBox* AboutBox = nullptr;
 
@@ -34,6 +35,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(429, 306);
+    parceldb::centreOnScreen(*this);
     setFont(parceldb::designFont(11));
 
     QPalette card = Panel1->palette();

@@ -3,9 +3,8 @@
 #include <QMessageBox>
 #include <QProxyStyle>
 
-#include <exception>
-
 #include "shell/application_title.h"
+#include "shell/exception_message.h"
 #include "shell/design_look.h"
 
 namespace parceldb {
@@ -20,9 +19,6 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
-
-// For an error that carries no message of its own.
-constexpr std::string_view kUnknownError = "Ismeretlen hiba";
 
 }  // namespace
 
@@ -47,18 +43,9 @@ void Application::terminate() {
 }
 
 int Application::run(QWidget& mainWindow) {
-    if (terminated_) return 0;
+    if (terminated_) return 1;
     mainWindow.show();
     return exec();
-}
-
-bool Application::notify(QObject* receiver, QEvent* event) {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        reportCurrentException();
-        return false;
-    }
 }
 
 void Application::showErrorReport(std::string_view message) {
@@ -70,13 +57,7 @@ void Application::showErrorReport(std::string_view message) {
 }
 
 void Application::reportCurrentException() noexcept {
-    try {
-        throw;
-    } catch (const std::exception& error) {
-        current().showErrorReport(error.what());
-    } catch (...) {
-        current().showErrorReport(kUnknownError);
-    }
+    current().showErrorReport(currentExceptionMessage());
 }
 
 }  // namespace parceldb

@@ -31,19 +31,20 @@ public:
     // Made from the program file's name (application_title.h).
     const QString& title() const { return title_; }
 
-    // Tells the program to end: run() no longer shows the main window, and a
-    // running event loop stops.
+    // Tells the program to end without having done anything: run() no longer
+    // shows the main window and returns 1, and a running event loop stops.
     void terminate();
     bool isTerminated() const { return terminated_; }
 
     // Shows the main window, unless the program has been told to end, and
-    // processes events until the main window has been closed.
+    // processes events until the main window has been closed. Returns the
+    // exit status.
     int run(QWidget& mainWindow);
 
-    // Runs a handler connected to a signal. An exception must not travel
-    // through Qt's signal delivery, so it is caught here, at the handler's
-    // edge, and goes to the general error report; the rest of the handler is
-    // skipped and the event loop goes on.
+    // Runs a handler connected to a signal or called from an event override.
+    // An exception must not travel through Qt's event delivery, so it is
+    // caught here, at the handler's edge, and goes to the general error
+    // report; the rest of the handler is skipped and the event loop goes on.
     template <class Handler>
     static void runHandler(Handler&& handler) noexcept {
         try {
@@ -52,10 +53,6 @@ public:
             reportCurrentException();
         }
     }
-
-    // Event handlers that Qt calls directly (event overrides) end up here:
-    // an exception leaving one goes to the general error report.
-    bool notify(QObject* receiver, QEvent* event) override;
 
     // The general error report: a modal message box with the error icon, one
     // "OK" and the title as caption, showing errorReportText(message). The

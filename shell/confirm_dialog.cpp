@@ -5,6 +5,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 
+#include "shell/design_look.h"
+#include "shell/window_placement.h"
+
 namespace parceldb {
 
 const QString ConfirmDialog::kText = QStringLiteral(
@@ -23,6 +26,7 @@ ConfirmDialog::ConfirmDialog(const QString& reason)
         reasonLabel->setTextFormat(Qt::PlainText);
     }
     setDefaultButton(addButton(QMessageBox::Yes));
+    makeRoomForCaption(*this);
 }
 
 bool ConfirmDialog::askYes() {
@@ -36,6 +40,17 @@ void ConfirmDialog::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QMessageBox::keyPressEvent(event);
+}
+
+// The box settles its size while it is being shown, in more than one step.
+void ConfirmDialog::showEvent(QShowEvent* event) {
+    QMessageBox::showEvent(event);
+    centreOnScreen(*this);
+}
+
+void ConfirmDialog::resizeEvent(QResizeEvent* event) {
+    QMessageBox::resizeEvent(event);
+    centreOnScreen(*this);
 }
 
 void ConfirmDialog::closeEvent(QCloseEvent* event) {

@@ -1,8 +1,11 @@
 #include "shell/creation_worker.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "shell/exception_message.h"
 
 namespace parceldb {
 namespace {
@@ -35,6 +38,36 @@ private:
         if (stopRequested_) throw RunStopped{};
     }
     const std::atomic<bool>& stopRequested_;
+};
+
+// Tells the window of each statement as it goes to the server and as it
+// returns, however it returns.
+class WatchedExecutor : public ForwardingExecutor {
+public:
+    using Announce = std::function<void(const WaitSubject*)>;
+    WatchedExecutor(StatementExecutor& inner, Announce announce)
+        : ForwardingExecutor(inner), announce_(std::move(announce)) {}
+
+    void renewIfStale() override {
+        const Watch watch(*this, reconnectionWait());
+        ForwardingExecutor::renewIfStale();
+    }
+    void execute(Statement lines) override {
+        const Watch watch(*this, waitSubjectOf(lines));
+        ForwardingExecutor::execute(lines);
+    }
+    std::optional<std::string> selectValue(Statement lines) override {
+        const Watch watch(*this, waitSubjectOf(lines));
+        return ForwardingExecutor::selectValue(lines);
+    }
+
+private:
+    struct Watch {
+        Watch(WatchedExecutor& owner, const WaitSubject& subject) : owner_(owner) { owner_.announce_(&subject); }
+        ~Watch() { owner_.announce_(nullptr); }
+        WatchedExecutor& owner_;
+    };
+    Announce announce_;
 };
 
 // The run's view of the window, on the worker thread. Progress lines and
@@ -74,8 +107,7 @@ private:
 
 }  // namespace
 
-CreationWorker::CreationWorker(CreationProgress& window, FailureHandler failed)
-    : window_(window), failed_(std::move(failed)) {}
+CreationWorker::CreationWorker(RunView& window) : window_(window) {}
 
 CreationWorker::~CreationWorker() {
     stop();
@@ -95,12 +127,16 @@ void CreationWorker::stop() { stopRequested_ = true; }
 
 void CreationWorker::runOnWorkerThread(StatementExecutor& executor, const AccountOptions& account) {
     PostingProgress progress(window_, [this](std::function<void()> call) { post(std::move(call)); });
-    std::exception_ptr failure;
+    std::optional<std::string> failure;
     try {
-        StoppableExecutor stoppable(executor, stopRequested_);
+        WatchedExecutor watched(executor, [this](const WaitSubject* subject) {
+            if (subject) post([&window = window_, subject = *subject] { window.statementStarted(subject); });
+            else post([&window = window_] { window.statementEnded(); });
+        });
+        StoppableExecutor stoppable(watched, stopRequested_);
         runCreation(stoppable, progress, account);
     } catch (...) {
-        failure = std::current_exception();
+        failure = currentExceptionMessage();
     }
     QMetaObject::invokeMethod(
         &guiThreadReceiver_, [this, failure, ending = progress.ending()] { finish(failure, ending); },
@@ -115,25 +151,27 @@ void CreationWorker::post(std::function<void()> call) {
             try {
                 call();
             } catch (...) {
-                failed_(std::current_exception());
+                window_.runFailed(currentExceptionMessage());
             }
         },
         Qt::QueuedConnection);
 }
 
-void CreationWorker::finish(std::exception_ptr failure, std::function<void()> ending) {
+void CreationWorker::finish(std::optional<std::string> failure, std::function<void()> ending) {
     thread_.join();  // the thread has nothing left to do but return
     running_ = false;
     if (stopRequested_) return;
-    if (!failure) {
-        try {
+    // Called from Qt's event delivery: every error ends here, as a message.
+    try {
+        window_.runEnded();
+        if (!failure) {
             ending();
             return;
-        } catch (...) {
-            failure = std::current_exception();
         }
+    } catch (...) {
+        failure = currentExceptionMessage();
     }
-    failed_(failure);
+    window_.runFailed(*failure);
 }
 
 }  // namespace parceldb

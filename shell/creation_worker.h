@@ -3,14 +3,29 @@
 #include <QObject>
 
 #include <atomic>
-#include <exception>
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "connection/statement.h"
 #include "creation/creation_run.h"
+#include "shell/wait_notice.h"
 
 namespace parceldb {
+
+// What the window learns of a run besides its progress: each statement as it
+// is sent and returns (so that a long wait can be shown), the run's end, and
+// its failure as a message. All of it arrives on the GUI thread.
+class RunView : public CreationProgress {
+public:
+    virtual void statementStarted(const WaitSubject& subject) = 0;
+    virtual void statementEnded() = 0;
+    // The run has returned; its completion message or its failure follows.
+    virtual void runEnded() = 0;
+    virtual void runFailed(std::string_view message) = 0;
+};
 
 // Runs the creation run on a thread of its own, one run at a time, so that
 // the window repaints, moves and answers while the statements wait on the
@@ -22,14 +37,12 @@ namespace parceldb {
 // completion message, then the closing of the window) is posted as one call
 // once the run has returned: a modal dialog runs an event loop of its own,
 // and a close posted separately would be delivered inside it.
-// A failure travels back as an exception_ptr and is handed to `failed` on
-// the GUI thread, so that no exception crosses Qt's event delivery.
+// A failure travels back as its message, so that no exception crosses Qt's
+// event delivery.
 class CreationWorker {
 public:
-    using FailureHandler = std::function<void(std::exception_ptr)>;
-
-    // Both must outlive the worker; they are used on the GUI thread only.
-    CreationWorker(CreationProgress& window, FailureHandler failed);
+    // The window must outlive the worker; it is called on the GUI thread only.
+    explicit CreationWorker(RunView& window);
     // Stops the run and waits for the statement in progress to return.
     ~CreationWorker();
     CreationWorker(const CreationWorker&) = delete;
@@ -48,10 +61,9 @@ private:
     void runOnWorkerThread(StatementExecutor& executor, const AccountOptions& account);
     // Runs `call` on the GUI thread, unless the run has been stopped by then.
     void post(std::function<void()> call);
-    void finish(std::exception_ptr failure, std::function<void()> ending);
+    void finish(std::optional<std::string> failure, std::function<void()> ending);
 
-    CreationProgress& window_;
-    FailureHandler failed_;
+    RunView& window_;
     QObject guiThreadReceiver_;  // lives on the GUI thread; outlives the thread below
     std::atomic<bool> stopRequested_ = false;
     bool running_ = false;  // GUI thread only

@@ -8,6 +8,8 @@
 #include <QPalette>
 #include <QSpacerItem>
 
+#include <algorithm>
+
 namespace parceldb {
 
 QFont designFont(int pixelSize, bool bold) {
@@ -38,10 +40,13 @@ void fitBoxToText(QLabel& label) {
 }
 
 int captionRoom(const QString& caption) {
-    // Title bars draw the caption in a bold face, often larger than Qt's.
-    QFont captionFont = QApplication::font("QMdiSubWindowTitleBar");
-    captionFont.setBold(true);
-    return QFontMetrics(captionFont).horizontalAdvance(caption) + kTitleBarFurniture;
+    QFont boldFace = QApplication::font("QMdiSubWindowTitleBar");
+    boldFace.setBold(true);
+    const int besideTheButtons = QFontMetrics(boldFace).horizontalAdvance(caption) + kTitleBarFurniture;
+    QFont centredFace = QApplication::font();
+    centredFace.setPixelSize(kCentredCaptionPixelSize);
+    const int centred = QFontMetrics(centredFace).horizontalAdvance(caption) + 2 * kCentredCaptionButtons;
+    return std::max(besideTheButtons, centred);
 }
 
 void makeRoomForCaption(QMessageBox& box) {

@@ -1,7 +1,10 @@
 #include "shell/window_front_end.h"
 
+#include <optional>
+
 #include "shell/Unit1_a.h"
 #include "shell/application.h"
+#include "shell/automatic_run.h"
 #include "shell/password_dialog.h"
 
 namespace parceldb {
@@ -21,6 +24,8 @@ int runWindowFrontEnd(char* programPath, WindowStart start) {
         if (!start.account.password) return 1;
     }
     TForm1 mainWindow(std::move(start.connection), std::move(start.account));  // runs the start-up check
+    std::optional<AutomaticRun> automaticRun;
+    if (AutomaticRun::wanted()) automaticRun.emplace(mainWindow);
     return application.run(mainWindow);
 }
 

@@ -6,9 +6,10 @@
 #                             the main window, a click on "Létrehoz", the
 #                             completion dialog, Enter; exit status 0 and the
 #                             complete database
-#   e2e.sh no-server PROGRAM  nobody listens on MYSQL_UNIX_PORT: the splash,
-#                             "Confirm", Enter; exit status 0 and the main
-#                             window never made
+#   e2e.sh no-server PROGRAM  nobody listens on MYSQL_UNIX_PORT, under a window
+#                             manager: the splash and "Confirm", each with its
+#                             frame in the middle of the screen, Enter; exit
+#                             status 1 and the main window never made
 #   e2e.sh close-during-run PROGRAM
 #                             a server answers, under a window manager: another
 #                             session holds the run's turn, "Létrehoz" is
@@ -72,7 +73,7 @@ wait_until() {
     done
 }
 
-if [ "$mode" = close-during-run ]; then
+if [ "$mode" != server ]; then
     command -v openbox >/dev/null || "$root/scripts/install-deps"
     openbox >"$work/openbox.log" 2>&1 &
     wm_pid=$!
@@ -98,6 +99,19 @@ visible_window() {
 is_visible() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 exists() { xdotool search --name "^$1\$" >/dev/null 2>&1; }
 
+# Fails unless the window's frame (the window manager's extents around the
+# client area) has its centre within a few pixels of the screen's.
+expect_centred() {
+    local id=$1 x y w h left right top bottom screen_w screen_h
+    eval "$(xwininfo -id "$id" | sed -n 's/.*Absolute upper-left X: *\(.*\)/x=\1/p; s/.*Absolute upper-left Y: *\(.*\)/y=\1/p; s/^  Width: *\(.*\)/w=\1/p; s/^  Height: *\(.*\)/h=\1/p')"
+    read -r left right top bottom < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    screen_w=$(xwininfo -root | sed -n 's/^  Width: *//p')
+    screen_h=$(xwininfo -root | sed -n 's/^  Height: *//p')
+    local dx=$(( 2 * (x - left) + w + left + right - screen_w )) dy=$(( 2 * (y - top) + h + top + bottom - screen_h ))
+    # dx and dy are twice the offsets; a few pixels either way pass.
+    [ "${dx#-}" -le 10 ] && [ "${dy#-}" -le 10 ] || fail "$2 is off the middle of the screen by $((dx / 2)),$((dy / 2)) pixels"
+}
+
 # Answers the dialog with the given key, as typed on the keyboard.
 press_in() {
     xdotool windowfocus --sync "$1"
@@ -120,6 +134,10 @@ program_pid=$!
 
 splash=$(visible_window 'Betöltés\.\.\.') || true
 [ -n "$splash" ] || fail "no splash"
+if [ "$mode" = no-server ]; then
+    wait_until "the splash's frame" sh -c "xprop -id $splash _NET_FRAME_EXTENTS | grep -q ="
+    expect_centred "$splash" "the splash"
+fi
 if exists 'Létrehoz' && is_visible 'Létrehoz'; then fail "main window visible beside the splash"; fi
 
 case "$mode" in
@@ -159,6 +177,8 @@ no-server)
     confirm=$(visible_window 'Confirm') || true
     [ -n "$confirm" ] || fail "no Confirm dialog"
     if exists 'Létrehoz'; then fail "the main window was made although the check failed"; fi
+    wait_until "the frame of Confirm" sh -c "xprop -id $confirm _NET_FRAME_EXTENTS | grep -q ="
+    expect_centred "$confirm" "Confirm"
     press_in "$confirm" Return
     ;;
 *)
@@ -169,7 +189,10 @@ esac
 status=0
 wait "$program_pid" || status=$?
 program_pid=
-[ "$status" -eq 0 ] || fail "exit status $status"
+expected_status=0
+# "Yes" in Confirm ends the program without having done anything.
+[ "$mode" = no-server ] && expected_status=1
+[ "$status" -eq "$expected_status" ] || fail "exit status $status"
 
 if [ "$mode" = close-during-run ]; then
     [ -z "$(sql "SHOW DATABASES LIKE 'parceldb'")" ] || fail "the closed window's run went on"

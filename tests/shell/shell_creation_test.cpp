@@ -6,6 +6,7 @@
 #include <QtTest>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include "creation/session.h"
 #include "shell/Unit1_a.h"
 #include "shell/application.h"
+#include "shell/design_look.h"
 #include "support/expected_progress.h"
 #include "support/modal_answers.h"
 #include "support/other_session.h"
@@ -305,12 +307,7 @@ private slots:
         QCOMPARE(seen.text, QString::fromStdString(parceldb::testing::kExpectedCompletionMessage));
         QCOMPARE(seen.icon, QMessageBox::NoIcon);
         QCOMPARE(seen.buttons, QStringList{"OK"});
-        // A stock openbox draws the caption in bold between the window's icon
-        // and three buttons, which take about 100 pixels: the box leaves room for both.
-        QFont captionFont = QApplication::font("QMdiSubWindowTitleBar");
-        captionFont.setBold(true);
-        QVERIFY2(seen.width >= QFontMetrics(captionFont).horizontalAdvance(seen.title) + 100,
-                 qPrintable(QString::number(seen.width)));
+        QVERIFY2(seen.width >= parceldb::captionRoom(seen.title), qPrintable(QString::number(seen.width)));
         QTRY_VERIFY(!form->isVisible());  // the run closed the main window
         for (const char* name : kProgressLabels) {
             const QLabel& line = *form->findChild<QLabel*>(QLatin1String(name));
@@ -427,8 +424,11 @@ private slots:
 
         clickCreate(*form);
         QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), kRunBoundMs);
-        QCOMPARE(notice.text(), QString::fromUtf8(parceldb::kWaitingForOtherRun.data(),
-                                                  qsizetype(parceldb::kWaitingForOtherRun.size())));
+        // Once the wait has lasted a second, the seconds are counted behind the text.
+        QVERIFY2(notice.text().startsWith(QString::fromUtf8(parceldb::kWaitingForOtherRun.data(),
+                                                            qsizetype(parceldb::kWaitingForOtherRun.size()))),
+                 qPrintable(notice.text()));
+        QTRY_VERIFY_WITH_TIMEOUT(notice.text().endsWith(" (eddig 2 mp)"), 5000);
         QVERIFY(form->rect().contains(notice.geometry()));
         QVERIFY(notice.heightForWidth(notice.width()) <= notice.height());  // no line cut off
         QCOMPARE(progressTexts(*form), afterTables(0));
@@ -457,12 +457,34 @@ private slots:
             QTest::keyClick(&box, Qt::Key_Return);
         }));
 
+        const QLabel& notice = waitNotice(*form);
+        const auto* create = form->findChild<QPushButton*>("Button1");
+
         QElapsedTimer clock;
         clock.start();
         clickCreate(*form);
+        // While the run waits, the window says so: the button is disabled at
+        // once, a busy cursor shows, and after a second the notice line names
+        // the table, the bound and the seconds waited so far.
+        QVERIFY(!create->isEnabled());
+        QCOMPARE(form->cursor().shape(), Qt::BusyCursor);
+        QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), 1500);
+        QCOMPARE(notice.text(), QString("A(z) „tabla” táblát valószínűleg egy másik program zárolja. Várakozás, "
+                                        "legfeljebb 20 másodpercig… (eddig 1 mp)"));
+        QVERIFY(clock.elapsed() < 1500);
+        QVERIFY(!create->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(notice.text().endsWith("(eddig 3 mp)"), 5000);
+        QVERIFY(form->rect().contains(notice.geometry()));
+        QVERIFY(notice.heightForWidth(notice.width()) <= notice.height());  // no line cut off
+        // Screen readers get the same words.
+        QCOMPARE(QAccessible::queryAccessibleInterface(const_cast<QLabel*>(&notice))->text(QAccessible::Name),
+                 notice.text());
         // Well before the connection's 60-second read bound would end it another way.
         QTRY_VERIFY_WITH_TIMEOUT(report.answered(), 50000);
         const qint64 waited = clock.elapsed();
+        QVERIFY(create->isEnabled());
+        QCOMPARE(form->cursor().shape(), Qt::ArrowCursor);
+        QVERIFY(!notice.isVisible());
 
         QCOMPARE(seen.text, QString("A(z) „tabla” táblát egy másik program zárolja. Zárja be azt a programot, majd "
                                     "kattintson ismét a „Létrehoz” gombra.\nSQL Error: Lock wait timeout exceeded; "

@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QStyleOptionButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include "shell/Unit1_a.h"
 #include "shell/application.h"
 #include "shell/application_title.h"
+#include "shell/design_look.h"
 #include "support/modal_answers.h"
 #include "support/progress_labels.h"
 
@@ -26,32 +29,19 @@ using parceldb::testing::ModalAnswer;
 
 namespace {
 
-// A widget whose event handler fails, as any handler of the program might.
-class FailingWidget : public QWidget {
-public:
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent*) override {
-        ++presses;
-        throw std::runtime_error("Failure inside an event handler");
-    }
-    void keyPressEvent(QKeyEvent*) override {
-        throw 42;  // not an exception class: no message of its own
-    }
-};
-
 struct ReportSeen {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     Qt::WindowModality modality = Qt::NonModal;
+    int width = 0;
 };
 
 ModalAnswer::Answer recordAndPressOk(ReportSeen& seen) {
     return [&seen](QWidget& window) {
         auto& box = *qobject_cast<QMessageBox*>(&window);
-        seen = {box.windowTitle(), box.text(), box.icon(), parceldb::testing::buttonTexts(box), box.windowModality()};
+        seen = {box.windowTitle(), box.text(),         box.icon(), parceldb::testing::buttonTexts(box),
+                box.windowModality(), box.width()};
         QTest::mouseClick(box.buttons().value(0), Qt::LeftButton);
     };
 }
@@ -83,6 +73,17 @@ private slots:
         QVERIFY(!parceldb::Application::current().isTerminated());
         form->show();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
+
+    // Before anything else has touched the window: the focus is on
+    // "Létrehoz" and shows, without Tab having been pressed.
+    void focusShowsFromTheStart() {
+        auto* button1 = widget<QPushButton>("Button1");
+        QCOMPARE(QApplication::focusWidget(), button1);
+        QStyleOptionButton option;
+        option.initFrom(button1);
+        QVERIFY(option.state.testFlag(QStyle::State_HasFocus));
+        QVERIFY(option.state.testFlag(QStyle::State_KeyboardFocusChange));
     }
 
     void window() {
@@ -219,39 +220,98 @@ private slots:
         QVERIFY(QApplication::activeModalWidget() == nullptr);
     }
 
-    void errorLeavingAnEventHandlerIsReportedAndTheProgramGoesOn() {
-        FailingWidget failing;
-        failing.resize(50, 50);
-        failing.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&failing));
+    // A handler's error is turned into the error report at the handler's edge;
+    // the rest of the handler is skipped and the event loop carries on.
+    void enterOnTheFocusedButtonStartsARun_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return") << int(Qt::Key_Return);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    }
+    // Without a server the run ends in the error report, after which the
+    // button is enabled again and has the focus back.
+    void enterOnTheFocusedButtonStartsARun() {
+        QFETCH(int, key);
+        auto* button1 = widget<QPushButton>("Button1");
+        button1->setFocus(Qt::TabFocusReason);
+        ReportSeen seen;
+        ModalAnswer report(messageBoxTitled(parceldb::Application::current().title()), recordAndPressOk(seen));
+        QTest::keyClick(button1, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        QTRY_VERIFY_WITH_TIMEOUT(report.answered(), 30000);
+        QVERIFY(seen.text.startsWith("SQL Error: Can't connect"));
+        QTRY_VERIFY(button1->isEnabled());
+        QCOMPARE(form->focusWidget(), button1);
+    }
 
+    // Screen readers: the window is a frame named by its title; each progress
+    // line names its table and whether it is done.
+    void accessible() {
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+        QVERIFY(window);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QString("Létrehoz"));
+        const QStringList expected = {"1.Alrész tábla", "2.Bérlö tábla", "3.Müvelési ág tábla",
+                                      "4.Tulajdonforma tábla", "5.Város tábla", "6.Tulajdonos tábla", "7.Tábla",
+                                      "8.Haszonbérlet tábla", "9.Kifizetés tábla", "10.Fekvés tábla",
+                                      "11.Munka tábla"};
+        for (int k = 0; k < 11; ++k) {
+            QAccessibleInterface* line = QAccessible::queryAccessibleInterface(widget<QLabel>(kProgressLabels[k]));
+            QCOMPARE(line->text(QAccessible::Name), expected[k] + ": még nincs létrehozva");
+        }
+        form->setProgressCaption(4, "4.Tulajdonforma tábla létrehozva.");
+        QCOMPARE(QAccessible::queryAccessibleInterface(widget<QLabel>("Label4"))->text(QAccessible::Name),
+                 QString("4.Tulajdonforma tábla létrehozva."));
+        form->setProgressCaption(4, "4.");  // back as it was for the tests after this one
+        widget<QLabel>("Label4")->setAccessibleName("4.Tulajdonforma tábla: még nincs létrehozva");
+    }
+
+    // The room the dialogs leave for their captions is enough for both title
+    // bars: openbox's (bold, beside an icon and three buttons of about 100
+    // pixels) and Qt's own on Wayland (14 pixels, centred, 80 pixels of buttons
+    // and margins on the right).
+    void captionRoomFitsBothTitleBars() {
+        for (const QString caption : {QString("parceldb-create"), QString("Confirm"), QString("Betöltés...")}) {
+            QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+            bold.setBold(true);
+            QFont centred = QApplication::font();
+            centred.setPixelSize(14);
+            QVERIFY(parceldb::captionRoom(caption) >= QFontMetrics(bold).horizontalAdvance(caption) + 100);
+            QVERIFY(parceldb::captionRoom(caption) >= QFontMetrics(centred).horizontalAdvance(caption) + 2 * 80);
+        }
+    }
+
+    void errorLeavingAHandlerIsReportedAndTheProgramGoesOn() {
+        int reached = 0, afterTheError = 0;
+        const auto failing = [&](auto error) {
+            return [&, error] {
+                parceldb::Application::runHandler([&] {
+                    ++reached;
+                    throw error;
+                    ++afterTheError;
+                });
+            };
+        };
         ReportSeen seen;
         {
             ModalAnswer report(messageBoxTitled(parceldb::Application::current().title()), recordAndPressOk(seen));
-            QTest::mouseClick(&failing, Qt::LeftButton);
-            QVERIFY(report.answered());
+            QTimer::singleShot(0, form.get(), failing(std::runtime_error("Failure inside an event handler")));
+            QTRY_VERIFY(report.answered());
         }
         QCOMPARE(seen.icon, QMessageBox::Critical);
         QCOMPARE(seen.buttons, QStringList{"OK"});
         QCOMPARE(seen.text, QString("Failure inside an event handler."));
-
+        QVERIFY(seen.width >= parceldb::captionRoom(seen.title));
         {
             ModalAnswer report(messageBoxTitled(parceldb::Application::current().title()), recordAndPressOk(seen));
-            QTest::keyClick(&failing, Qt::Key_A);
-            QVERIFY(report.answered());
+            QTimer::singleShot(0, form.get(), failing(42));  // not an exception class: no message of its own
+            QTRY_VERIFY(report.answered());
         }
         QCOMPARE(seen.text, QString("Ismeretlen hiba."));
+        QCOMPARE(reached, 2);
+        QCOMPARE(afterTheError, 0);
 
-        // The event loop carries on: events are still delivered.
         bool timerRan = false;
-        QTimer::singleShot(0, &failing, [&] { timerRan = true; });
+        QTimer::singleShot(0, form.get(), [&] { timerRan = true; });
         QTRY_VERIFY(timerRan);
-        {
-            ModalAnswer report(messageBoxTitled(parceldb::Application::current().title()), recordAndPressOk(seen));
-            QTest::mouseClick(&failing, Qt::LeftButton);
-            QVERIFY(report.answered());
-        }
-        QCOMPARE(failing.presses, 2);  // the handler is reached again
     }
 
     void cleanupTestCase() {

@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "shell/application.h"
+#include "shell/design_look.h"
 #include "shell/password_dialog.h"
 #include "support/modal_answers.h"
 
@@ -18,9 +19,11 @@ private slots:
         QString echoShown;
         QString label;
         QString caption;
+        int width = 0;
         ModalAnswer answer([](QWidget& window) { return qobject_cast<QInputDialog*>(&window) != nullptr; },
                            [&](QWidget& window) {
                                caption = window.windowTitle();
+                               width = window.width();
                                auto& dialog = static_cast<QInputDialog&>(window);
                                label = dialog.labelText();
                                QLineEdit* field = window.findChild<QLineEdit*>();
@@ -35,6 +38,7 @@ private slots:
         QCOMPARE(password, std::optional<std::string>("Titok 1ő"));
         QCOMPARE(label, QString::fromUtf8("A kiszolgáló jelszava:"));
         QCOMPARE(caption, parceldb::Application::current().title());
+        QVERIFY2(width >= parceldb::captionRoom(caption), qPrintable(QString::number(width)));
         QCOMPARE(echoShown.size(), 8);
         QVERIFY(!echoShown.contains(QStringLiteral("Titok")));
     }

@@ -1,11 +1,15 @@
-// The application title made from the program file's name, and the "." the
-// general error report adds to a message.
+// The application title made from the program file's name, the "." the
+// general error report adds to a message, and what the notice line says
+// while a statement waits.
 #include <QtTest>
 
 #include <string>
 
 #include "shell/application.h"
 #include "shell/application_title.h"
+#include "shell/wait_notice.h"
+#include "creation/creation_sequence.h"
+#include "creation/session.h"
 
 class ShellRulesTest : public QObject {
     Q_OBJECT
@@ -60,6 +64,59 @@ private slots:
         QFETCH(QByteArray, message);
         QFETCH(QString, shown);
         QCOMPARE(parceldb::errorReportText(std::string(message.constData(), message.size())), shown);
+    }
+
+    // What each statement of a run may wait for, found from the run's own statements.
+    void waitSubjectOfTheRunsStatements() {
+        using Kind = parceldb::WaitSubject::Kind;
+        const auto& sequence = parceldb::creationSequence();
+        const auto subjectOfStep = [&](std::string_view firstLine) {
+            for (const parceldb::SequenceStep& step : sequence) {
+                if (step.statement.front().starts_with(firstLine)) return parceldb::waitSubjectOf(step.statement);
+            }
+            return parceldb::WaitSubject{Kind::Server, "not in the run", 0};
+        };
+        QCOMPARE(subjectOfStep("drop table /*!32312 IF  EXISTS*/ `tabla`"),
+                 (parceldb::WaitSubject{Kind::Table, "tabla", 20}));
+        QCOMPARE(subjectOfStep("INSERT INTO `berlo`"), (parceldb::WaitSubject{Kind::Table, "berlo", 20}));
+        QCOMPARE(subjectOfStep("CREATE TABLE `munk`"), (parceldb::WaitSubject{Kind::Table, "munk", 20}));
+        QCOMPARE(subjectOfStep("CREATE DATABASE"), (parceldb::WaitSubject{Kind::Database, "parceldb", 20}));
+        QCOMPARE(parceldb::waitSubjectOf(sequence.front().statement), (parceldb::WaitSubject{Kind::Server, {}, 60}));
+        QCOMPARE(parceldb::waitSubjectOf(parceldb::kWaitForRunLock), (parceldb::WaitSubject{Kind::OtherRun, {}, 30}));
+        QCOMPARE(parceldb::waitSubjectOf(parceldb::kSessionSetup[0]), (parceldb::WaitSubject{Kind::Server, {}, 60}));
+    }
+
+    void waitNoticeTexts_data() {
+        using Kind = parceldb::WaitSubject::Kind;
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("bound");
+        QTest::addColumn<int>("waited");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a table") << int(Kind::Table) << "tabla" << 20 << 3
+                                 << "A(z) „tabla” táblát valószínűleg egy másik program zárolja. Várakozás, "
+                                    "legfeljebb 20 másodpercig… (eddig 3 mp)";
+        QTest::newRow("the database") << int(Kind::Database) << "parceldb" << 20 << 20
+                                      << "A(z) „parceldb” adatbázist valószínűleg egy másik program zárolja. "
+                                         "Várakozás, legfeljebb 20 másodpercig… (eddig 20 mp)";
+        QTest::newRow("a table past its bound: the server") << int(Kind::Table) << "tabla" << 20 << 21
+                                      << "A kiszolgáló nem válaszol. Várakozás, legfeljebb 60 másodpercig… (eddig 21 mp)";
+        QTest::newRow("another run") << int(Kind::OtherRun) << "" << 30 << 1
+                                     << "Ezen a kiszolgálón éppen egy másik létrehozás fut. Várakozás, legfeljebb "
+                                        "30 másodpercig… (eddig 1 mp)";
+        QTest::newRow("the server") << int(Kind::Server) << "" << 60 << 59
+                                    << "A kiszolgáló nem válaszol. Várakozás, legfeljebb 60 másodpercig… (eddig 59 mp)";
+        QTest::newRow("reconnecting") << int(Kind::Server) << "" << 70 << 2
+                                      << "A kiszolgáló nem válaszol. Várakozás, legfeljebb 70 másodpercig… (eddig 2 mp)";
+    }
+    void waitNoticeTexts() {
+        QFETCH(int, kind);
+        QFETCH(QString, name);
+        QFETCH(int, bound);
+        QFETCH(int, waited);
+        QFETCH(QString, text);
+        const parceldb::WaitSubject subject{parceldb::WaitSubject::Kind(kind), name.toStdString(), bound};
+        QCOMPARE(parceldb::waitNoticeText(subject, waited), text);
     }
 };
 

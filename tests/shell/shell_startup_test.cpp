@@ -16,6 +16,8 @@
 #include "shell/Unit1b.h"
 #include "shell/application.h"
 #include "shell/confirm_dialog.h"
+#include "shell/design_look.h"
+#include "shell/window_placement.h"
 #include "support/modal_answers.h"
 
 using parceldb::testing::closeFromTitleBar;
@@ -115,6 +117,14 @@ private:
     bool tickInProgress_ = false;
     int heldTicks_ = 0;
 };
+
+// Without a window manager (offscreen) a window has no frame, so it may lie off
+// the middle by the frame it was placed for; under a window manager the
+// end-to-end test measures the frame itself.
+bool placedInTheMiddle(const QWidget& window) {
+    const QPoint offset = window.frameGeometry().center() - window.screen()->availableGeometry().center();
+    return qAbs(offset.x()) <= parceldb::kFrameAllowance.width() && qAbs(offset.y()) <= parceldb::kFrameAllowance.height();
+}
 
 QMessageBox& asMessageBox(QWidget& window) { return *qobject_cast<QMessageBox*>(&window); }
 
@@ -216,9 +226,7 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QCOMPARE(box->font().pixelSize(), 11);
-        const QRect screen = box->screen()->geometry();
-        QVERIFY(qAbs(box->frameGeometry().center().x() - screen.center().x()) <= 1);
-        QVERIFY(qAbs(box->frameGeometry().center().y() - screen.center().y()) <= 1);
+        QVERIFY(placedInTheMiddle(*box));
 
         auto* panel = box->findChild<QFrame*>("Panel1");
         QVERIFY(panel);
@@ -313,7 +321,7 @@ private slots:
         QString text, title, reason;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QStringList buttons;
-        bool yesIsDefault = false, centred = false, plain = false, parentless = false, mainHidden = false;
+        bool yesIsDefault = false, centred = false, roomForCaption = false, plain = false, parentless = false, mainHidden = false;
         ModalAnswer confirm(messageBoxTitled("Confirm"), [&](QWidget& window) {
             QMessageBox& box = asMessageBox(window);
             seen = &box;
@@ -326,9 +334,8 @@ private slots:
                            box.focusWidget() == box.defaultButton();
             plain = box.textFormat() == Qt::PlainText;
             parentless = box.parentWidget() == nullptr;
-            const QRect screen = box.screen()->geometry();
-            centred = qAbs(box.frameGeometry().center().x() - screen.center().x()) <= 1 &&
-                      qAbs(box.frameGeometry().center().y() - screen.center().y()) <= 1;
+            centred = placedInTheMiddle(box);
+            roomForCaption = box.width() >= parceldb::captionRoom(box.windowTitle());
             mainHidden = Form1 != nullptr && !Form1->isVisible();
             closeFromTitleBar(box);
         });
@@ -348,6 +355,7 @@ private slots:
         QVERIFY(plain);
         QVERIFY(parentless);
         QVERIFY(centred);
+        QVERIFY(roomForCaption);
         QVERIFY(mainHidden);
     }
 
@@ -386,7 +394,8 @@ private slots:
         // The program's event loop: shows the main window unless told to end;
         // closing the main window then ends it.
         QTimer::singleShot(0, form.get(), [&] { form->close(); });
-        QCOMPARE(app.run(*form), 0);
+        // "&Yes" ends the program with status 1: nothing was done.
+        QCOMPARE(app.run(*form), programEnds ? 1 : 0);
         QCOMPARE(shows.count, programEnds ? 0 : 1);
         app.removeEventFilter(&shows);
     }
