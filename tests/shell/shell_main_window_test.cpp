@@ -269,7 +269,7 @@ private slots:
     // pixels) and Qt's own on Wayland (14 pixels, centred, 80 pixels of buttons
     // and margins on the right).
     void captionRoomFitsBothTitleBars() {
-        for (const QString caption : {QString("parceldb-create"), QString("Confirm"), QString("Betöltés...")}) {
+        for (const QString& caption : {QString("parceldb-create"), QString("Confirm"), QString("Betöltés...")}) {
             QFont bold = QApplication::font("QMdiSubWindowTitleBar");
             bold.setBold(true);
             QFont centred = QApplication::font();
