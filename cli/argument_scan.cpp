@@ -135,7 +135,9 @@ public:
         const int count = static_cast<int>(arguments_.size() - 1);
         optind = 0;  // a fresh scan: getopt_long forgets any earlier one
         opterr = 0;
-        while (!result_.error) {
+        // Past a refused option the scan goes on: later passwords are still
+        // hidden, and the options that choose a mode are still seen.
+        while (true) {
             const int at = optind == 0 ? 1 : optind;
             int longIndex = -1;
             const int code = getopt_long(count, arguments_.data(), tables.shortOptions.c_str(),
@@ -156,7 +158,10 @@ private:
         }
     }
 
-    void fail(std::string message) { result_.error = std::move(message); }
+    // The first refusal is the one reported.
+    void fail(std::string message) {
+        if (!result_.error) result_.error = std::move(message);
+    }
 
     void take(int code, int longIndex, int at) {
         const bool isLong = longIndex >= 0;

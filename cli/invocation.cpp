@@ -94,8 +94,6 @@ void applyOptionFiles(const OptionFileContents& contents, ResolvedConnection& co
 
 Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& environment) {
     const ScannedArguments scanned = scanArguments(argc, argv);
-    if (scanned.error) return usageError(*scanned.error);
-
     Invocation invocation;
     const auto given = [&](std::string_view name) {
         return std::any_of(scanned.options.begin(), scanned.options.end(),
@@ -104,6 +102,7 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
     invocation.asksForWindow =
         std::none_of(std::begin(kModesWithoutWindow), std::end(kModesWithoutWindow), given);
     const auto refused = [&](std::string message) { return usageError(std::move(message), invocation.asksForWindow); };
+    if (scanned.error) return refused(*scanned.error);
     if (given("help")) {
         invocation.mode = Mode::Help;
         return invocation;
