@@ -80,22 +80,30 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
     const OptionFileChoice files{parser.isSet("no-defaults"), valueOf(parser, "defaults-file"),
                                  valueOf(parser, "defaults-extra-file")};
     std::optional<std::string> accountHost = valueOf(parser, "account-host");
+    std::string accountHostSource = "az --account-host";
     std::optional<GivenPassword> accountPassword = scanned.accountPassword;
     try {
         const OptionFileContents contents = readOptionFiles(files, kOptionGroups, environment);
         invocation.warnings = contents.warnings;
         std::optional<std::string> fileAccountHost;
+        std::string fileAccountHostOrigin;
         std::optional<GivenPassword> fileAccountPassword;
         for (const OptionSetting& setting : contents.settings) {
             if (setting.group != kProgramGroup) continue;
-            if (setting.name == "account-host") fileAccountHost = setting.value.value_or("");
+            if (setting.name == "account-host") {
+                fileAccountHost = setting.value.value_or("");
+                fileAccountHostOrigin = setting.origin;
+            }
             else if (setting.name == "account-password") fileAccountPassword = GivenPassword{setting.value};
             else if (!setting.loose && std::find(std::begin(kProgramGroupNames), std::end(kProgramGroupNames),
                                                  setting.name) == std::end(kProgramGroupNames)) {
                 return usageError("ismeretlen beállítás (" + setting.origin + "): " + setting.name);
             }
         }
-        if (!accountHost) accountHost = fileAccountHost;
+        if (!accountHost && fileAccountHost) {
+            accountHost = fileAccountHost;
+            accountHostSource = "az account-host beállítás (" + fileAccountHostOrigin + ")";
+        }
         if (!accountPassword) accountPassword = fileAccountPassword;
         invocation.connection = resolveConnection(commandLine, environment, connectionChoices(contents.settings));
     } catch (const OptionFileError& error) {
@@ -104,7 +112,7 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
 
     if (accountHost) {
         if (!isValidAccountHost(*accountHost)) {
-            return usageError("az --account-host értéke nem gépnév, cím vagy gépnévminta: " + *accountHost);
+            return usageError(accountHostSource + " értéke nem gépnév, cím vagy gépnévminta: " + *accountHost);
         }
         invocation.account.host = *accountHost;
     }

@@ -206,7 +206,8 @@ TEST_F(CommandLineTest, BadUsageNamesItsReasonInOneLine) {
         {{"--defaults-file=/nonexistent/parceldb.cnf"}, "", "a(z) /nonexistent/parceldb.cnf beállításfájl nem nyitható meg"},
         {{"FILE"}, "[parceldb-create]\nbatch\n", "ismeretlen beállítás (FILE:2): batch"},
         {{"FILE"}, "[client]\nport=abc\n", "érvénytelen portszám (FILE:2): abc"},
-        {{"FILE"}, "[parceldb-create]\naccount-host=`x`\n", "az --account-host értéke nem gépnév, cím vagy gépnévminta: `x`"},
+        {{"FILE"}, "[parceldb-create]\naccount-host=`x`\n",
+         "az account-host beállítás (FILE:2) értéke nem gépnév, cím vagy gépnévminta: `x`"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.arguments;

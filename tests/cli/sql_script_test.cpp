@@ -5,10 +5,13 @@
 #include "cli/sql_script.h"
 #include "connection/query.h"
 #include "creation/creation_run.h"
+#include "creation/server_checks.h"
 
 namespace {
 
-// Records the bytes of every statement a run sends; every lock is free.
+// Records the bytes of every statement a run sends but its turn among runs
+// and its checks of the server, which the script leaves out; every lock is
+// free and the server passes every check.
 class RecordingExecutor : public parceldb::StatementExecutor {
 public:
     void renewIfStale() override {}
@@ -21,6 +24,10 @@ public:
 
 private:
     void record(parceldb::Statement lines) {
+        if (lines.data() == parceldb::kWritableServerCheck.data() ||
+            lines.data() == parceldb::kReplicatedRowsCheck.data()) {
+            return;
+        }
         const std::string bytes = parceldb::Query::statementText(lines);
         if (bytes.find("_LOCK('parceldb-create'") == std::string::npos) statements.push_back(bytes);
     }

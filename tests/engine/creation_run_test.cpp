@@ -16,13 +16,18 @@ using parceldb::DatabaseError;
 namespace {
 
 // What a run sends around the 36 statements of the database: the session's
-// settings, the turn among runs on the server, the account; the release last.
+// settings, the turn among runs on the server, its checks of the server, the
+// account; the release last.
 const std::vector<std::string> kPrelude{
     "SET SESSION sql_mode=''\r\n",
     "SET SESSION lock_wait_timeout=20\r\n",
     "SELECT GET_LOCK('parceldb-create', 0)\r\n",
+    "SELECT NOT @@read_only\r\n",
+    "SELECT NOT @@wsrep_on OR FIND_IN_SET('REPLICATE_MYISAM', @@wsrep_mode) > 0\r\n",
     "CREATE USER IF NOT EXISTS `parceldb`@`localhost`\r\n",
 };
+// Where the account's statements begin.
+constexpr long kAccountStart = 5;
 const std::string kRelease = "SELECT RELEASE_LOCK('parceldb-create')\r\n";
 constexpr size_t kRunStatements = 36;
 
@@ -50,7 +55,7 @@ TEST_F(CreationRunTest, SendsThirtySixStatementsAndMarksEachTableThenCompletes) 
     EXPECT_EQ(run(), "");
     const std::vector<std::string> sent = standIn.queries();
     ASSERT_EQ(sent.size(), kPrelude.size() + kRunStatements + 1);
-    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 4), kPrelude);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + static_cast<long>(kPrelude.size())), kPrelude);
     EXPECT_EQ(sent.back(), kRelease);
     EXPECT_EQ(progress.events, kCompleteRunEvents);
 }
@@ -190,8 +195,8 @@ TEST_P(AccountTest, MakesExactlyTheNamedAccountAndGrantsItItsDatabase) {
     ASSERT_EQ(run(GetParam().account), "");
     const std::vector<std::string> sent = standIn.queries();
     const std::vector<std::string> expected = GetParam().accountStatements;
-    ASSERT_GE(sent.size(), 3 + expected.size());
-    EXPECT_EQ(std::vector<std::string>(sent.begin() + 3, sent.begin() + 3 + static_cast<long>(expected.size())),
+    ASSERT_GE(sent.size(), kAccountStart + expected.size());
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + kAccountStart, sent.begin() + kAccountStart + static_cast<long>(expected.size())),
               expected);
 }
 
