@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -169,9 +170,19 @@ protected:
         const int port = freePort("127.0.0.1");
         primary_ = std::make_unique<PrivateServer>(freshDirectory("primary"));
         replica_ = std::make_unique<PrivateServer>(freshDirectory("replica"));
+        // Both start at once: installing a data directory takes most of a start.
+        std::exception_ptr replicaFailure;
+        std::thread replicaStart([&replicaFailure] {
+            try {
+                replica_->start("--server-id=2 --read-only=1");
+            } catch (...) {
+                replicaFailure = std::current_exception();
+            }
+        });
         primary_->start("--skip-networking=0 --bind-address=127.0.0.1 --port=" + std::to_string(port) +
                         " --log-bin=primary-bin --server-id=1");
-        replica_->start("--server-id=2 --read-only=1");
+        replicaStart.join();
+        if (replicaFailure) std::rethrow_exception(replicaFailure);
         primary_->query("CREATE USER copier@'127.0.0.1' IDENTIFIED BY 'c0pier'; "
                         "GRANT REPLICATION SLAVE ON *.* TO copier@'127.0.0.1'");
         replica_->query("CHANGE MASTER TO MASTER_HOST='127.0.0.1', MASTER_PORT=" + std::to_string(port) +
