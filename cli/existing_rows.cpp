@@ -40,8 +40,7 @@ TablesAtRisk tablesAtRisk(StatementExecutor& executor, std::string_view retryAdv
             if (error.errorNumber() == ER_LOCK_WAIT_TIMEOUT) {
                 throw explainedLockWait(error, heldTable(name), retryAdvice);
             }
-            atRisk.unreadable.push_back(name);
-            atRisk.unreadableReasons.push_back(error.what());
+            atRisk.unreadable.push_back({name, error.what()});
         }
     }
     return atRisk;

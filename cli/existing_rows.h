@@ -7,14 +7,18 @@
 
 namespace parceldb::cli {
 
+// A table that exists but cannot be read (damaged, or not readable for this
+// login), with the server's words: it may hold rows.
+struct UnreadableTable {
+    std::string name;
+    std::string reason;
+};
+
 // What a run would lose among the eleven tables of `parceldb`, each list in
 // creation order.
 struct TablesAtRisk {
     std::vector<std::string> holdingRows;
-    // Tables that exist but cannot be read (damaged, or not readable for this
-    // login), with the server's words: they may hold rows.
-    std::vector<std::string> unreadable;
-    std::vector<std::string> unreadableReasons;
+    std::vector<UnreadableTable> unreadable;
 
     bool empty() const { return holdingRows.empty() && unreadable.empty(); }
 };

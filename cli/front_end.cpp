@@ -56,12 +56,14 @@ std::string atRiskText(const TablesAtRisk& atRisk) {
         text += "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: " + joined(atRisk.holdingRows) + ".";
     }
     if (!atRisk.unreadable.empty()) {
-        text += std::string(text.empty() ? "a" : " A") + "(z) „parceldb” adatbázis ezen táblái nem olvashatók, "
-                "ezért adatok lehetnek bennük: " + joined(atRisk.unreadable) + ".";
-        for (std::size_t i = 0; i < atRisk.unreadable.size(); ++i) {
-            text += "\n  " + atRisk.unreadable[i] + ": " + atRisk.unreadableReasons[i];
+        std::vector<std::string> names;
+        std::string reasons;
+        for (const UnreadableTable& table : atRisk.unreadable) {
+            names.push_back(table.name);
+            reasons += "\n  " + table.name + ": " + table.reason;
         }
-        text += "\n";
+        text += std::string(text.empty() ? "a" : " A") + "(z) „parceldb” adatbázis ezen táblái nem olvashatók, "
+                "ezért adatok lehetnek bennük: " + joined(names) + "." + reasons + "\n";
     } else {
         text += " ";
     }
