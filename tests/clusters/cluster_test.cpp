@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -49,9 +48,11 @@ int freePort(const char* address) {
 }
 
 // A fresh folder for a server: a cluster's state from an earlier run would
-// keep its node from starting as a new cluster.
+// keep its node from starting as a new cluster. A server an interrupted run
+// left behind is stopped first, or it would answer on the folder's socket.
 std::string freshDirectory(const std::string& name) {
     const fs::path directory = fs::path(PARCELDB_CLUSTER_DIR) / name;
+    if (fs::exists(directory)) PrivateServer(directory.string()).stop();
     fs::remove_all(directory);
     fs::create_directories(directory);
     return directory.string();
@@ -170,19 +171,10 @@ protected:
         const int port = freePort("127.0.0.1");
         primary_ = std::make_unique<PrivateServer>(freshDirectory("primary"));
         replica_ = std::make_unique<PrivateServer>(freshDirectory("replica"));
-        // Both start at once: installing a data directory takes most of a start.
-        std::exception_ptr replicaFailure;
-        std::thread replicaStart([&replicaFailure] {
-            try {
-                replica_->start("--server-id=2 --read-only=1");
-            } catch (...) {
-                replicaFailure = std::current_exception();
-            }
-        });
+        // One after the other: two installations at once collide in the shared temporary folder.
         primary_->start("--skip-networking=0 --bind-address=127.0.0.1 --port=" + std::to_string(port) +
                         " --log-bin=primary-bin --server-id=1");
-        replicaStart.join();
-        if (replicaFailure) std::rethrow_exception(replicaFailure);
+        replica_->start("--server-id=2 --read-only=1");
         primary_->query("CREATE USER copier@'127.0.0.1' IDENTIFIED BY 'c0pier'; "
                         "GRANT REPLICATION SLAVE ON *.* TO copier@'127.0.0.1'");
         replica_->query("CHANGE MASTER TO MASTER_HOST='127.0.0.1', MASTER_PORT=" + std::to_string(port) +
