@@ -1,5 +1,6 @@
 #include "cli/front_end.h"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <string_view>
@@ -7,7 +8,9 @@
 #include "cli/exit_status.h"
 #include "cli/existing_rows.h"
 #include "cli/help_text.h"
+#include "cli/output.h"
 #include "cli/printing_progress.h"
+#include "cli/run_interruption.h"
 #include "cli/sql_script.h"
 #include "cli/terminal.h"
 #include "connection/connection.h"
@@ -22,14 +25,23 @@ constexpr std::string_view kPasswordPrompt = "Jelszó: ";
 constexpr std::string_view kAccountPasswordPrompt = "A „parceldb” fiók új jelszava: ";
 constexpr std::string_view kNoPassword = "nem érkezett jelszó";
 constexpr std::string_view kNothingDone = "a létrehozás elmaradt.";
+constexpr std::string_view kStoppedBeforeChanges =
+    "a létrehozás megszakadt, mielőtt bármit módosított volna; a „parceldb” adatbázis nem változott.";
+constexpr std::string_view kStoppedHalfMade =
+    "a létrehozás megszakadt: a „parceldb” adatbázis félig készült el. A következő futás elölről újraépíti.";
+constexpr std::string_view kCompletedOutputLost =
+    "a létrehozás befejeződött, de a kimenete nem íródott ki teljesen.";
 
-void write(std::FILE* stream, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fflush(stream);
+// Standard error is where failures are told; a failure there has nowhere else to go.
+void printToStandardError(const std::string& text) {
+    try {
+        writeAll(stderr, text);
+    } catch (const WriteError&) {
+    }
 }
 
 void printError(std::string_view message) {
-    write(stderr, std::string(kProgramName) + ": " + std::string(message) + "\n");
+    printToStandardError(std::string(kProgramName) + ": " + std::string(message) + "\n");
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -38,23 +50,41 @@ std::string joined(const std::vector<std::string>& names) {
     return text;
 }
 
-std::string tablesWithDataText(const std::vector<std::string>& tables) {
-    return "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: " + joined(tables) +
-           ". A létrehozás törli ezeket a táblákat az adataikkal együtt; törlés után az adatokat "
-           "nem lehet visszaállítani.";
+std::string atRiskText(const TablesAtRisk& atRisk) {
+    std::string text;
+    if (!atRisk.holdingRows.empty()) {
+        text += "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: " + joined(atRisk.holdingRows) + ".";
+    }
+    if (!atRisk.unreadable.empty()) {
+        std::vector<std::string> names;
+        std::string reasons;
+        for (const UnreadableTable& table : atRisk.unreadable) {
+            names.push_back(table.name);
+            reasons += "\n  " + table.name + ": " + table.reason;
+        }
+        text += std::string(text.empty() ? "a" : " A") + "(z) „parceldb” adatbázis ezen táblái nem olvashatók, "
+                "ezért adatok lehetnek bennük: " + joined(names) + "." + reasons + "\n";
+    } else {
+        text += " ";
+    }
+    return text + "A létrehozás törli ezeket a táblákat az adataikkal együtt; törlés után az adatokat "
+                  "nem lehet visszaállítani.";
 }
 
 // True when the run may go on: no data would be lost, or the user said so.
-bool dataMayBeDropped(StatementExecutor& executor, bool force) {
+// Reads through the run's own session, under its turn and its bounds.
+bool dataMayBeDropped(StatementExecutor& server, bool force) {
     if (force) return true;
-    const std::vector<std::string> tables = tablesHoldingRows(executor);
-    if (tables.empty()) return true;
+    const TablesAtRisk atRisk = tablesAtRisk(server, kRetryByRunningAgain);
+    if (atRisk.empty()) return true;
     if (!standardInputIsTerminal()) {
-        printError(tablesWithDataText(tables) + " Terminál nélkül ehhez a --force kapcsoló kell; " +
-                   std::string(kNothingDone));
+        const std::string_view rebuilds =
+            atRisk.unreadable.empty() ? "" : " (a --force a nem olvasható táblákat is újraépíti)";
+        printError(atRiskText(atRisk) + " Terminál nélkül ehhez a --force kapcsoló kell" + std::string(rebuilds) +
+                   "; " + std::string(kNothingDone));
         return false;
     }
-    if (confirmed("Figyelem: " + tablesWithDataText(tables) + "\nFolytatja? [i/N] ")) return true;
+    if (confirmed("Figyelem: " + atRiskText(atRisk) + "\nFolytatja? [i/N] ")) return true;
     printError(kNothingDone);
     return false;
 }
@@ -81,14 +111,34 @@ int runBatch(const Invocation& invocation) {
             return kExitUsage;
         }
     }
+    PrintingProgress progress(
+        [force = invocation.force](StatementExecutor& server) { return dataMayBeDropped(server, force); });
     try {
+        const StopOnSignal stopOnSignal;
         Connection server(defaultClientLibraryNames(), std::move(connection));
         Query query(server);
-        if (!dataMayBeDropped(query, invocation.force)) return kExitFailed;
-        PrintingProgress progress;
-        runCreation(query, progress, account);
-        return kExitDone;
+        StoppingExecutor stoppable(query);
+        if (runCreation(stoppable, progress, account) == RunOutcome::Declined) return kExitFailed;
+    } catch (const RunInterrupted& interrupted) {
+        printError(progress.changesBegan() ? kStoppedHalfMade : kStoppedBeforeChanges);
+        return 128 + interrupted.signal;
     } catch (const std::exception& error) {
+        printError(error.what());
+        return kExitFailed;
+    }
+    if (progress.writeFailure()) {
+        printError(*progress.writeFailure() + "; " + std::string(kCompletedOutputLost));
+        return kExitFailed;
+    }
+    return kExitDone;
+}
+
+// Writes what a mode prints on standard output; a failed write is a failure.
+int printed(const std::string& text) {
+    try {
+        writeAll(stdout, text);
+        return kExitDone;
+    } catch (const WriteError& error) {
         printError(error.what());
         return kExitFailed;
     }
@@ -103,18 +153,15 @@ void printWarnings(const Invocation& invocation) {
 int runWithoutWindow(const Invocation& invocation) {
     switch (invocation.mode) {
     case Mode::Help:
-        write(stdout, helpText());
-        return kExitDone;
+        return printed(helpText());
     case Mode::Version:
-        write(stdout, versionText());
-        return kExitDone;
+        return printed(versionText());
     case Mode::UsageError:
         printError(invocation.usageError);
-        write(stderr, usageHint() + "\n");
+        printToStandardError(usageHint() + "\n");
         return kExitUsage;
     case Mode::PrintSql:
-        write(stdout, creationScript(invocation.account));
-        return kExitDone;
+        return printed(creationScript(invocation.account));
     case Mode::Batch:
         return runBatch(invocation);
     case Mode::Window:

@@ -58,6 +58,7 @@ std::optional<std::string> fullName(const OptionSetting& setting, const std::vec
 
 struct AccountChoices {
     std::optional<std::string> host;
+    std::string hostSource = "az --account-host";  // where the host was given, for messages
     std::optional<std::optional<std::string>> password;  // an inner nothing: ask for it
 };
 
@@ -78,7 +79,10 @@ void applyOptionFiles(const OptionFileContents& contents, ResolvedConnection& co
         const bool ours = setting.group.starts_with(kProgramGroup);
         const std::optional<std::string> name = fullName(setting, ours ? kProgramGroupNames : clientNames);
         if (!name) continue;
-        if (*name == "account-host") account.host = setting.value.value_or("");
+        if (*name == "account-host") {
+            account.host = setting.value.value_or("");
+            account.hostSource = "az account-host beállítás (" + setting.origin + ")";
+        }
         else if (*name == "account-password") account.password = setting.value;
         else if (isOurConnectionOption(*name)) {
             try {
@@ -122,7 +126,10 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
     }
     try {
         for (const GivenOption& option : scanned.options) {
-            if (option.name == "account-host") account.host = option.value;
+            if (option.name == "account-host") {
+                account.host = option.value;
+                account.hostSource = "az --account-host";
+            }
             else if (option.name == "account-password") account.password = option.value;
             else applyConnectionOption(invocation.connection, option.name, option.value, OptionSource::CommandLine);
         }
@@ -133,7 +140,7 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
 
     if (account.host) {
         if (!isValidAccountHost(*account.host)) {
-            return refused("az --account-host értéke nem gépnév, cím vagy gépnévminta: " + *account.host);
+            return refused(account.hostSource + " értéke nem gépnév, cím vagy gépnévminta: " + *account.host);
         }
         invocation.account.host = *account.host;
     }

@@ -1,17 +1,19 @@
 #include "cli/printing_progress.h"
 
 #include <cstdio>
+#include <string>
+
+#include "cli/output.h"
 
 namespace parceldb::cli {
-namespace {
 
-void printLine(std::FILE* stream, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+void PrintingProgress::printLine(std::FILE* stream, std::string_view text) {
+    try {
+        writeAll(stream, std::string(text) + "\n");
+    } catch (const WriteError& error) {
+        if (!writeFailure_) writeFailure_ = error.what();
+    }
 }
-
-}  // namespace
 
 void PrintingProgress::setProgressCaption(std::size_t, std::string_view caption) { printLine(stdout, caption); }
 
@@ -22,5 +24,10 @@ void PrintingProgress::showWaitNotice(std::string_view notice) {
 void PrintingProgress::showTarget(std::string_view line) { printLine(stdout, line); }
 
 void PrintingProgress::showCompletionMessage(std::string_view message) { printLine(stdout, message); }
+
+bool PrintingProgress::beforeFirstChange(StatementExecutor& server) {
+    changesBegan_ = !lookBeforeChanges_ || lookBeforeChanges_(server);
+    return changesBegan_;
+}
 
 }  // namespace parceldb::cli

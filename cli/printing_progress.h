@@ -1,20 +1,48 @@
 #pragma once
 
+#include <functional>
+#include <optional>
+#include <string>
+
 #include "creation/creation_run.h"
 
 namespace parceldb::cli {
 
+// What a batch run tells the user once the program that holds a table is closed.
+inline constexpr std::string_view kRetryByRunningAgain = "Zárja be azt a programot, majd indítsa újra a parancsot.";
+
 // The batch run's side of the progress interface: each progress line goes to
 // standard output (UTF-8) as its table is done, then the completion message;
-// a wait notice goes to standard error.
+// a wait notice goes to standard error. A line that cannot be written does
+// not stop the run, which would leave the database half made: the first such
+// failure is kept for the end.
 class PrintingProgress : public CreationProgress {
 public:
+    // `lookBeforeChanges` is asked, with the run's own session, whether the
+    // run may change the server.
+    explicit PrintingProgress(std::function<bool(StatementExecutor&)> lookBeforeChanges = {})
+        : lookBeforeChanges_(std::move(lookBeforeChanges)) {}
+
     void setProgressCaption(std::size_t step, std::string_view caption) override;
     void showWaitNotice(std::string_view notice) override;
     // On standard output, before the first progress line.
     void showTarget(std::string_view line) override;
     void showCompletionMessage(std::string_view message) override;
     void closeMainWindow() override {}
+    bool beforeFirstChange(StatementExecutor& server) override;
+    std::string_view retryAdvice() const override { return kRetryByRunningAgain; }
+
+    // Whether the run went past its look at the server into its changes.
+    bool changesBegan() const { return changesBegan_; }
+    // The first line that could not be written, as the user is to read it.
+    const std::optional<std::string>& writeFailure() const { return writeFailure_; }
+
+private:
+    void printLine(std::FILE* stream, std::string_view text);
+
+    std::function<bool(StatementExecutor&)> lookBeforeChanges_;
+    bool changesBegan_ = false;
+    std::optional<std::string> writeFailure_;
 };
 
 }  // namespace parceldb::cli

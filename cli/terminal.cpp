@@ -4,11 +4,56 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
-#include <iostream>
 
 namespace parceldb::cli {
 namespace {
+
+// The terminal settings to put back should a signal end the program during a
+// prompt; read by the signal handler only.
+struct SavedTerminal {
+    volatile std::sig_atomic_t saved = 0;
+    int descriptor = -1;
+    termios settings{};
+};
+SavedTerminal savedTerminal;
+
+constexpr std::array kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void endAtSignal(int signal) {
+    int lineEnd = STDERR_FILENO;
+    if (savedTerminal.saved) {
+        tcsetattr(savedTerminal.descriptor, TCSANOW, &savedTerminal.settings);
+        lineEnd = savedTerminal.descriptor;
+    }
+    // The shell's prompt then starts on a line of its own.
+    [[maybe_unused]] const ssize_t written = ::write(lineEnd, "\n", 1);
+    _exit(128 + signal);
+}
+
+// While it lives, an interrupt, a termination, a hang-up or a quit ends the
+// program with the usual status 128 + signal, the terminal as it was found.
+class EndingSignals {
+public:
+    EndingSignals() {
+        struct sigaction ending {};
+        ending.sa_handler = endAtSignal;
+        sigemptyset(&ending.sa_mask);
+        for (int signal : kEndingSignals) sigaddset(&ending.sa_mask, signal);
+        for (std::size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &ending, &previous_[i]);
+    }
+    ~EndingSignals() {
+        for (std::size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &previous_[i], nullptr);
+    }
+    EndingSignals(const EndingSignals&) = delete;
+    EndingSignals& operator=(const EndingSignals&) = delete;
+
+private:
+    std::array<struct sigaction, kEndingSignals.size()> previous_{};
+};
 
 // A descriptor that closes itself.
 class Descriptor {
@@ -25,17 +70,24 @@ private:
     int descriptor_;
 };
 
-// Echo and the signal keys stay off while it lives, as getpass() has them.
+// Echo stays off while it lives. The signal keys keep working: Ctrl-C
+// abandons the prompt rather than becoming part of the secret.
 class EchoOff {
 public:
     explicit EchoOff(int terminal) : terminal_(terminal), saved_(tcgetattr(terminal, &settings_) == 0) {
         if (!saved_) return;
+        savedTerminal.descriptor = terminal;
+        savedTerminal.settings = settings_;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        savedTerminal.saved = 1;
         termios quiet = settings_;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO | ISIG);
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(terminal_, TCSAFLUSH, &quiet);
     }
     ~EchoOff() {
-        if (saved_) tcsetattr(terminal_, TCSADRAIN, &settings_);
+        if (!saved_) return;
+        tcsetattr(terminal_, TCSADRAIN, &settings_);
+        savedTerminal.saved = 0;
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
@@ -68,6 +120,7 @@ std::optional<std::string> readLine(int descriptor) {
 }  // namespace
 
 std::optional<std::string> readSecret(std::string_view prompt) {
+    const EndingSignals ending;
     const Descriptor terminal(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (terminal.get() < 0) {
         writeAll(STDERR_FILENO, prompt);
@@ -88,6 +141,7 @@ std::optional<std::string> readSecret(std::string_view prompt) {
 bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
 bool confirmed(std::string_view question) {
+    const EndingSignals ending;
     writeAll(STDERR_FILENO, question);
     const std::optional<std::string> answer = readLine(STDIN_FILENO);
     return answer == "i" || answer == "I" || answer == "igen" || answer == "Igen" || answer == "IGEN";

@@ -55,7 +55,8 @@ std::string convert(const char* to, const char* from, std::string_view input, On
 
 std::string utf8ToWindows1250(std::string_view utf8) {
     return convert(kServerCodePage, "UTF-8", utf8, [](std::string&, size_t offset) {
-        throw std::invalid_argument("text has no Windows-1250 form at byte " + std::to_string(offset));
+        throw std::invalid_argument("a szöveg nem írható át Windows-1250 (cp1250) kódolásba: a(z) " +
+                                    std::to_string(offset + 1) + ". bájtnál kezdődő karakternek nincs ilyen alakja.");
     });
 }
 

@@ -2,13 +2,22 @@
 
 #include <mysqld_error.h>
 
+#include <optional>
+
 #include "connection/database_error.h"
+#include "connection/query.h"
 #include "creation/creation_sequence.h"
+#include "creation/server_checks.h"
 #include "creation/session.h"
 #include "inspection/target_description.h"
 
 namespace parceldb {
 namespace {
+
+// What the user is told another program holds when a statement waited for it in vain.
+constexpr std::string_view kHeldDatabase = "A(z) „parceldb” adatbázist";
+constexpr std::string_view kHeldGrantTables =
+    "A kiszolgáló fiók- és jogosultságtábláit (mysql.global_priv, mysql.db)";
 
 // Waits behind another run when there is one; throws when it does not end in time.
 void takeRunLock(StatementExecutor& executor, CreationProgress& progress) {
@@ -19,18 +28,52 @@ void takeRunLock(StatementExecutor& executor, CreationProgress& progress) {
     if (!taken) throw DatabaseError(0, std::string(kOtherRunInProgress));
 }
 
-// The user learns which table another program holds and what to do about it;
-// the server's own words follow.
-DatabaseError explained(const DatabaseError& error, std::string_view table) {
-    if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT) return error;
-    const std::string what = table.empty() ? "A(z) „parceldb” adatbázist" : "A(z) „" + std::string(table) + "” táblát";
-    return DatabaseError(error.errorNumber(),
-                         what + " egy másik program zárolja. Zárja be azt a programot, majd kattintson ismét a "
-                                "„Létrehoz” gombra.\n" +
-                             error.what());
-}
+// Gives the run's turn back when the run ends, however it ends. Should the
+// release fail on the way out, the server frees the lock when the session
+// ends, and the user hears of what ended the run.
+class RunLock {
+public:
+    RunLock(StatementExecutor& executor, CreationProgress& progress) : executor_(executor) {
+        takeRunLock(executor, progress);
+    }
+    ~RunLock() {
+        if (!held_) return;
+        try {
+            executor_.execute(kReleaseRunLock);
+        } catch (...) {
+        }
+    }
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+
+    // A lost connection has taken the lock with it.
+    void forgetWhenLost(const DatabaseError& error) {
+        if (error.connectionLost()) held_ = false;
+    }
+    void release() {
+        held_ = false;
+        try {
+            executor_.execute(kReleaseRunLock);
+        } catch (const DatabaseError& error) {
+            // A lost connection has given the turn back itself; the database is complete.
+            if (!error.connectionLost()) throw;
+        }
+    }
+
+private:
+    StatementExecutor& executor_;
+    bool held_ = true;
+};
 
 }  // namespace
+
+DatabaseError explainedLockWait(const DatabaseError& error, std::string_view held, std::string_view advice) {
+    if (error.errorNumber() != ER_LOCK_WAIT_TIMEOUT) return error;
+    return DatabaseError(error.errorNumber(),
+                         std::string(held) + " egy másik program zárolja. " + std::string(advice) + "\n" + error.what());
+}
+
+std::string heldTable(std::string_view table) { return "A(z) „" + std::string(table) + "” táblát"; }
 
 std::vector<Statement> runStatementsWithoutLock(const AccountStatements& account) {
     std::vector<Statement> statements(std::begin(kSessionSetup), std::end(kSessionSetup));
@@ -42,52 +85,51 @@ std::vector<Statement> runStatementsWithoutLock(const AccountStatements& account
 std::vector<Statement> uncontestedRunStatements(const AccountStatements& account) {
     std::vector<Statement> statements = runStatementsWithoutLock(account);
     // The turn is taken right after the session is set up, the target named
-    // then, and the turn given back last.
-    const auto afterSetup = statements.begin() + static_cast<long>(std::size(kSessionSetup));
-    statements.insert(afterSetup, {kTryRunLock, kTargetStatement});
+    // and the server checked next; the turn is given back last.
+    statements.insert(statements.begin() + static_cast<long>(std::size(kSessionSetup)),
+                      {kTryRunLock, kTargetStatement, kWritableServerCheck, kReplicatedRowsCheck});
     statements.push_back(kReleaseRunLock);
     return statements;
 }
 
-void runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account) {
+RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account) {
     const AccountStatements accountStatements(account);
     const std::vector<SequenceStep> sequence = creationSequence(accountStatements.grant());
+    // A text with no form in the server's code page fails here, before the
+    // server is asked for anything.
+    for (Statement statement : uncontestedRunStatements(accountStatements)) Query::statementText(statement);
+    Query::statementText(kWaitForRunLock);
 
     executor.renewIfStale();
     for (Statement statement : kSessionSetup) executor.execute(statement);
-    takeRunLock(executor, progress);
-    std::string_view table;
+    RunLock lock(executor, progress);
+    // What a lock wait of the statement in progress is blamed on; the checks
+    // and the front-end's look explain their own.
+    std::optional<std::string> held;
     try {
         progress.showTarget(targetDescription(executor));
+        refuseUnsuitableServer(executor);
+        if (!progress.beforeFirstChange(executor)) return RunOutcome::Declined;
+        held = kHeldGrantTables;
         for (Statement statement : accountStatements.preparation()) executor.execute(statement);
         for (const SequenceStep& step : sequence) {
-            table = step.table;
+            if (step.changesGrants) held = kHeldGrantTables;
+            else if (step.table.empty()) held = kHeldDatabase;
+            else held = heldTable(step.table);
             executor.execute(step.statement);
             if (step.finishesTable != 0) {
                 progress.setProgressCaption(step.finishesTable, kProgressCaptions[step.finishesTable - 1]);
             }
         }
     } catch (const DatabaseError& error) {
-        // The turn goes back at once, so that another run need not wait for
-        // this program to end. A lost connection has taken the lock with it;
-        // should the release fail too, the server frees the lock when the
-        // session ends, and the user is told of the first failure.
-        if (!error.connectionLost()) {
-            try {
-                executor.execute(kReleaseRunLock);
-            } catch (const DatabaseError&) {
-            }
-        }
-        throw explained(error, table);
+        lock.forgetWhenLost(error);
+        if (!held) throw;
+        throw explainedLockWait(error, *held, progress.retryAdvice());
     }
-    try {
-        executor.execute(kReleaseRunLock);
-    } catch (const DatabaseError& error) {
-        // A lost connection has given the turn back itself; the database is complete.
-        if (!error.connectionLost()) throw;
-    }
+    lock.release();
     progress.showCompletionMessage(kCompletionMessage);
     progress.closeMainWindow();
+    return RunOutcome::Completed;
 }
 
 }  // namespace parceldb

@@ -1,13 +1,19 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "connection/database_error.h"
 #include "connection/statement.h"
 #include "creation/account.h"
 
 namespace parceldb {
+
+// What a front-end tells the user to do once the program that holds a table is closed.
+inline constexpr std::string_view kRetryByClickingCreate = "Zárja be azt a programot, majd kattintson ismét a "
+                                                           "„Létrehoz” gombra.";
 
 // What the creation run needs from its front-end (the main window, or the
 // command line's printer).
@@ -25,21 +31,44 @@ public:
     // Waits until the user has dismissed the message.
     virtual void showCompletionMessage(std::string_view message) = 0;
     virtual void closeMainWindow() = 0;
+
+    // Called once the run holds its turn and the server has passed the run's
+    // own checks, before anything changes; reads through `server` see what the
+    // run would change. The run goes on only when it returns true.
+    virtual bool beforeFirstChange(StatementExecutor& server) {
+        static_cast<void>(server);
+        return true;
+    }
+    // What to do when another program holds a table, in this front-end's words.
+    virtual std::string_view retryAdvice() const { return kRetryByClickingCreate; }
 };
 
-// What a run sends, in order, apart from its turn among runs and the look at
-// its target: the session's
-// settings, the account, the grant and the 36 statements of the database.
+// What a run sends, in order, apart from its turn among runs, the look at its
+// target and its checks of the server: the session's settings, the account,
+// the grant and the 36 statements of the database.
 std::vector<Statement> runStatementsWithoutLock(const AccountStatements& account);
 // Every statement a run sends when no other run holds it up, in order.
 std::vector<Statement> uncontestedRunStatements(const AccountStatements& account);
 
-// One run: renews a stale connection, sets up the session, waits its turn
-// behind any other run on the server, names its target, makes the account, then sends the
-// whole sequence and gives the turn back. The first failing statement's
-// DatabaseError ends the run there, with the progress lines of the finished
-// tables already set; a lock wait on a table is explained in Hungarian above
-// the server's text.
-void runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account = {});
+// A statement that waited in vain for a lock is explained above the server's
+// own words: `held` (as heldTable() words it for a table) is held by another
+// program, and `advice` says what to do. Other errors are returned as they are.
+DatabaseError explainedLockWait(const DatabaseError& error, std::string_view held, std::string_view advice);
+std::string heldTable(std::string_view table);
+
+enum class RunOutcome {
+    Completed,
+    Declined,  // the front-end said no before the first change: nothing changed
+};
+
+// One run: builds every statement in the server's code page, renews a stale
+// connection, sets up the session, waits its turn behind any other run on the
+// server, names it, refuses a read-only server or a Galera node that would keep the
+// rows to itself, asks the front-end, makes the account, then sends the whole
+// sequence. The turn is given back however the run ends. The first failing
+// statement's DatabaseError ends the run there, with the progress lines of
+// the finished tables already set; a lock wait is explained in Hungarian
+// above the server's text.
+RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account = {});
 
 }  // namespace parceldb

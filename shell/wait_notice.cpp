@@ -18,13 +18,13 @@ QString fromUtf8(std::string_view text) {
 WaitSubject waitSubjectOf(Statement statement) {
     using Kind = WaitSubject::Kind;
     if (statement.data() == kWaitForRunLock.data()) return {Kind::OtherRun, {}, kRunLockWaitSeconds};
-    const std::vector<SequenceStep>& sequence = creationSequence();
-    for (std::size_t position = 0; position < sequence.size(); ++position) {
-        const SequenceStep& step = sequence[position];
-        if (step.statement.data() != statement.data()) continue;
+    // The grant depends on the account and waits on the server's account
+    // tables, not on the database: it is left to the server's bound.
+    static const std::vector<SequenceStep> sequence = creationSequence(Statement{});
+    for (const SequenceStep& step : sequence) {
+        if (step.changesGrants || step.statement.data() != statement.data()) continue;
         if (!step.table.empty()) return {Kind::Table, std::string(step.table), kTableLockWaitSeconds};
-        // The grant comes first; it waits on the server's account tables, not on the database.
-        if (position > 0) return {Kind::Database, "parceldb", kTableLockWaitSeconds};
+        return {Kind::Database, "parceldb", kTableLockWaitSeconds};
     }
     return {Kind::Server, {}, kServerAnswerSeconds};
 }

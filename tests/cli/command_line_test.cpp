@@ -273,7 +273,8 @@ TEST_F(CommandLineTest, BadUsageNamesItsReasonInOneLine) {
         {{"FILE"}, "[client]\naccount-host=elsewhere\n", "ismeretlen beállítás (FILE:2): account-host"},
         {{"FILE"}, "[client]\npa=x\n", "nem egyértelmű beállítás (FILE:2): pa (pager, password)"},
         {{"FILE"}, "[client]\nport=abc\n", "érvénytelen portszám: abc (FILE:2)"},
-        {{"FILE"}, "[parceldb-create]\naccount-host=`x`\n", "az --account-host értéke nem gépnév, cím vagy gépnévminta: `x`"},
+        {{"FILE"}, "[parceldb-create]\naccount-host=`x`\n", 
+         "az account-host beállítás (FILE:2) értéke nem gépnév, cím vagy gépnévminta: `x`"},
         {{"FILE"}, "[parceldb-create]\naccount-password=jelszó\n",
          "az --account-password értékében csak ékezet nélküli betű, számjegy, szóköz és írásjel (ASCII) állhat"},
     };

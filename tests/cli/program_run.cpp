@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -124,6 +125,12 @@ void TerminalSession::waitFor(const std::string& text) {
         if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("never shown: " + text);
         if (!readSome(1000)) throw std::runtime_error("ended without showing: " + text + "\nscreen:\n" + screen_);
     }
+}
+
+bool TerminalSession::echoes() const {
+    termios settings{};
+    if (tcgetattr(terminal_, &settings) != 0) throw std::runtime_error("cannot read the terminal's settings");
+    return (settings.c_lflag & ECHO) != 0;
 }
 
 void TerminalSession::type(const std::string& text) {

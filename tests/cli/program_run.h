@@ -39,6 +39,8 @@ public:
     // Reads until the program ends; returns its exit status.
     int finish();
     pid_t pid() const { return pid_; }
+    // Whether the terminal echoes what is typed, as its settings stand now.
+    bool echoes() const;
     const std::string& screen() const { return screen_; }
 
 private:

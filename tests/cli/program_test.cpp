@@ -6,6 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include <signal.h>
+
+#include "support/other_session.h"
 
 #include "program_run.h"
 #include "support/expected_progress.h"
@@ -429,3 +434,125 @@ TEST_F(ProgramTest, TheScriptThroughTheClientMakesTheProgramsDatabase) {
 }
 
 }  // namespace
+
+// ---- Every path ends clean ----------------------------------------------------------
+
+namespace {
+
+std::vector<std::string> throughSocket(std::vector<std::string> more) {
+    std::vector<std::string> arguments{"--no-defaults", "--socket=" + server->server.socketPath()};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+}
+
+std::string tableCount() {
+    return query("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'parceldb'");
+}
+
+// Waits until a session of the server waits for a table lock.
+void waitForALockWait() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (query("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE STATE LIKE 'Waiting for%lock'") == "0\n") {
+        if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("no statement ever waited");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, ASignalDuringThePasswordPromptRestoresTheTerminalAndEndsWithItsStatus) {
+    const struct {
+        int signal;  // sent to the program, or 0 for Ctrl-C typed on its terminal
+        int status;
+    } cases[] = {{0, 130}, {SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}, {SIGQUIT, 131}};
+    for (const auto& c : cases) {
+        TerminalSession session(PARCELDB_PROGRAM, throughSocket({"--batch", "-p"}), localServer());
+        session.waitFor("Jelszó: ");
+        session.type("part");
+        ASSERT_FALSE(session.echoes()) << "the prompt turns echo off";
+        if (c.signal == 0) session.type("\x03");
+        else kill(session.pid(), c.signal);
+        EXPECT_EQ(session.finish(), c.status) << c.signal;
+        EXPECT_TRUE(session.echoes()) << c.signal;
+        EXPECT_EQ(session.screen().find("part"), std::string::npos);
+    }
+    EXPECT_EQ(query("SHOW DATABASES LIKE 'parceldb'"), "");
+}
+
+TEST_F(ProgramTest, AFailedWriteOfTheOutputEndsWithOneAndSaysSo) {
+    const std::string program = "MYSQL_UNIX_PORT=" + shellQuoted(kNoServerSocket) + " " + PARCELDB_PROGRAM;
+    const std::string errors = (fs::path(PARCELDB_CLI_SERVER_DIR) / "full.err").string();
+    for (const std::string& arguments : std::vector<std::string>{"--help", "--version", "--print-sql",
+                                        "--batch --no-defaults --socket=" + shellQuoted(server->server.socketPath())}) {
+        std::string output;
+        EXPECT_EQ(parceldb::testing::commandStatus(program + " " + arguments + " >/dev/full 2>" + errors, output), 1)
+            << arguments;
+        const std::string said = parceldb::testing::fileText(errors);
+        EXPECT_NE(said.find("parceldb-create: nem sikerült írni a szabványos kimenetre (No space left on device)"),
+                  std::string::npos)
+            << said;
+    }
+    EXPECT_EQ(parceldb::testing::fileText(errors),
+              "parceldb-create: nem sikerült írni a szabványos kimenetre (No space left on device); a létrehozás "
+              "befejeződött, de a kimenete nem íródott ki teljesen.\n");
+    EXPECT_EQ(tableCount(), "11\n") << "the run itself went on";
+}
+
+TEST_F(ProgramTest, TheLookAtTheTablesWaitsWithinTheRunsBoundAndDropsNothing) {
+    createUserData();
+    parceldb::testing::OtherSession holder(server->server.clientCommand(), "LOCK TABLES parceldb.tabla WRITE");
+    const auto start = std::chrono::steady_clock::now();
+    const ProgramResult result = run(throughSocket({"--batch"}));
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    holder.end();
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "parceldb-create: A(z) „tabla” táblát egy másik program zárolja. Zárja be azt a "
+                          "programot, majd indítsa újra a parancsot.\nSQL Error: Lock wait timeout exceeded; try "
+                          "restarting transaction\n");
+    EXPECT_LT(waited, 30.0);
+    EXPECT_EQ(tableCount(), "11\n");
+    EXPECT_EQ(userRows(), "1\n");
+    EXPECT_EQ(query("SELECT IS_USED_LOCK('parceldb-create')"), "NULL\n");
+}
+
+TEST_F(ProgramTest, ATableThatCannotBeReadMayHoldDataAndForceRebuildsIt) {
+    ASSERT_EQ(run(throughSocket({"--batch"})).status, 0);
+    query("FLUSH TABLES");
+    fs::remove(fs::path(PARCELDB_CLI_SERVER_DIR) / "data" / "parceldb" / "munk.MYD");
+    const ProgramResult refused = run(throughSocket({"--batch"}));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("fekves. A(z) „parceldb” adatbázis ezen táblái nem olvashatók, ezért adatok lehetnek "
+                               "bennük: munk.\n  munk: SQL Error: File './parceldb/munk.MYD' not found"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find(" Terminál nélkül ehhez a --force kapcsoló kell (a --force a nem olvasható "
+                               "táblákat is újraépíti); a létrehozás elmaradt.\n"),
+              std::string::npos)
+        << refused.err;
+
+    const ProgramResult forced = run(throughSocket({"--batch", "--force"}));
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(query("SELECT COUNT(*) FROM parceldb.munk"), "0\n");
+}
+
+TEST_F(ProgramTest, ATerminationDuringTheRunStopsAfterTheStatementInProgressAndFreesTheTurn) {
+    createUserData();
+    // The fourth drop waits for this session; `varos`, dropped next, keeps its rows.
+    parceldb::testing::OtherSession holder(server->server.clientCommand(), "LOCK TABLES parceldb.tulaj READ");
+    TerminalSession session(PARCELDB_PROGRAM, throughSocket({"--batch", "--force"}), localServer());
+    waitForALockWait();
+    kill(session.pid(), SIGTERM);
+    holder.end();
+    EXPECT_EQ(session.finish(), 143) << session.screen();
+    EXPECT_NE(session.screen().find("parceldb-create: a létrehozás megszakadt: a „parceldb” adatbázis félig készült "
+                                    "el. A következő futás elölről újraépíti."),
+              std::string::npos)
+        << session.screen();
+    EXPECT_EQ(query("SHOW TABLES FROM parceldb LIKE 'tulaj'"), "") << "the statement in progress ended";
+    EXPECT_EQ(userRows(), "1\n") << "nothing after it was sent";
+    EXPECT_EQ(query("SELECT IS_USED_LOCK('parceldb-create')"), "NULL\n");
+
+    const ProgramResult next = run(throughSocket({"--batch", "--force"}));
+    EXPECT_EQ(next.status, 0) << next.err;
+    EXPECT_EQ(server->server.dumpParceldb(), server->permissiveDump);
+}

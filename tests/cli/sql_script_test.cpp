@@ -6,11 +6,13 @@
 #include "connection/query.h"
 #include "creation/creation_run.h"
 #include "inspection/target_description.h"
+#include "creation/server_checks.h"
 
 namespace {
 
-// Records the bytes of every statement a run sends but its turn among runs
-// and the look at its target, which the script leaves out; every lock is free.
+// Records the bytes of every statement a run sends but its turn among runs,
+// its look at its target and its checks of the server, which the script
+// leaves out; every lock is free and the server passes every check.
 class RecordingExecutor : public parceldb::StatementExecutor {
 public:
     void renewIfStale() override {}
@@ -23,6 +25,10 @@ public:
 
 private:
     void record(parceldb::Statement lines) {
+        if (lines.data() == parceldb::kWritableServerCheck.data() ||
+            lines.data() == parceldb::kReplicatedRowsCheck.data()) {
+            return;
+        }
         const std::string bytes = parceldb::Query::statementText(lines);
         if (bytes.find("_LOCK('parceldb-create'") != std::string::npos) return;
         if (lines.data() == parceldb::kTargetStatement.data()) return;

@@ -7,6 +7,7 @@
 #include "connection/database_error.h"
 #include "connection/query.h"
 #include "creation/creation_run.h"
+#include "creation/server_checks.h"
 #include "creation/session.h"
 #include "inspection/target_description.h"
 #include "recording_progress.h"
@@ -18,15 +19,19 @@ namespace {
 
 // What a run sends around the 36 statements of the database: the session's
 // settings, the turn among runs on the server, the look at the target, the
-// account; the release last.
+// checks of the server, the account; the release last.
 const std::vector<std::string> kPrelude{
     "SET SESSION sql_mode=''\r\n",
     "SET SESSION lock_wait_timeout=20\r\n",
     "SELECT GET_LOCK('parceldb-create', 0)\r\n",
     "SELECT CONCAT_WS(CHAR(9), (SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()),\r\n"
     " @@hostname, @@port, IFNULL(@@socket, ''), VERSION(), USER(), CURRENT_USER())\r\n",
+    "SELECT NOT @@read_only\r\n",
+    "SELECT NOT @@wsrep_on OR FIND_IN_SET('REPLICATE_MYISAM', @@wsrep_mode) > 0\r\n",
     "CREATE USER IF NOT EXISTS `parceldb`@`localhost`\r\n",
 };
+// Where the account's statements begin.
+constexpr long kAccountStart = 6;
 const std::string kRelease = "SELECT RELEASE_LOCK('parceldb-create')\r\n";
 constexpr size_t kRunStatements = 36;
 
@@ -54,7 +59,7 @@ TEST_F(CreationRunTest, SendsThirtySixStatementsAndMarksEachTableThenCompletes) 
     EXPECT_EQ(run(), "");
     const std::vector<std::string> sent = standIn.queries();
     ASSERT_EQ(sent.size(), kPrelude.size() + kRunStatements + 1);
-    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + 5), kPrelude);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + static_cast<long>(kPrelude.size())), kPrelude);
     EXPECT_EQ(sent.back(), kRelease);
     EXPECT_EQ(progress.events, kCompleteRunEvents);
 }
@@ -174,9 +179,13 @@ TEST_F(CreationRunTest, WhenTheOtherRunKeepsTheLockNothingOfTheRunIsSent) {
     }
 }
 
+constexpr const char* kHeldGrantTables = "A kiszolgáló fiók- és jogosultságtábláit (mysql.global_priv, mysql.db)";
+
 struct LockWaitCase {
-    long failingStatement;  // 1-based among the 36
-    std::string heldObject;
+    std::string name;
+    long failingQuery;  // counted from 0 among all the run sends
+    bool withPassword;  // the account gets a password: ALTER USER follows CREATE USER
+    std::string held;
     size_t labelsSet;
 };
 
@@ -184,20 +193,102 @@ class LockWaitTest : public CreationRunTest, public ::testing::WithParamInterfac
 
 TEST_P(LockWaitTest, NamesWhatAnotherProgramHoldsAndWhatToDoAboveTheServersText) {
     const LockWaitCase& c = GetParam();
-    standIn.failQuery(static_cast<long>(kPrelude.size()) + c.failingStatement - 1, 1205,
-                      "Lock wait timeout exceeded; try restarting transaction");
-    EXPECT_EQ(run(), "A(z) „" + c.heldObject +
-                         " egy másik program zárolja. Zárja be azt a programot, majd kattintson ismét a "
-                         "„Létrehoz” gombra.\nSQL Error: Lock wait timeout exceeded; try restarting transaction");
+    standIn.failQuery(c.failingQuery, 1205, "Lock wait timeout exceeded; try restarting transaction");
+    const parceldb::AccountOptions account{"localhost", c.withPassword ? std::optional<std::string>("pw") : std::nullopt};
+    EXPECT_EQ(run(account), c.held +
+                                " egy másik program zárolja. Zárja be azt a programot, majd kattintson ismét a "
+                                "„Létrehoz” gombra.\nSQL Error: Lock wait timeout exceeded; try restarting transaction");
     EXPECT_EQ(standIn.queries().back(), kRelease);
     EXPECT_EQ(progress.events, firstEvents(c.labelsSet));
 }
 
-// Statement 2 creates the database, 6 drops `tabla`, 28 creates `tabla`.
-INSTANTIATE_TEST_SUITE_P(Statements, LockWaitTest,
-                         ::testing::Values(LockWaitCase{2, "parceldb” adatbázist", 0},
-                                           LockWaitCase{6, "tabla” táblát", 0}, LockWaitCase{28, "tabla” táblát", 6}),
-                         [](const auto& info) { return "statement" + std::to_string(info.param.failingStatement); });
+// Of the 36, statement 2 creates the database, 6 drops `tabla`, 28 creates `tabla`.
+INSTANTIATE_TEST_SUITE_P(
+    Statements, LockWaitTest,
+    ::testing::Values(LockWaitCase{"createUser", kAccountStart, false, kHeldGrantTables, 0},
+                      LockWaitCase{"alterUser", kAccountStart + 1, true, kHeldGrantTables, 0},
+                      LockWaitCase{"grant", kAccountStart + 1, false, kHeldGrantTables, 0},
+                      LockWaitCase{"createDatabase", kAccountStart + 2, false, "A(z) „parceldb” adatbázist", 0},
+                      LockWaitCase{"dropTabla", kAccountStart + 6, false, "A(z) „tabla” táblát", 0},
+                      LockWaitCase{"createTabla", kAccountStart + 28, false, "A(z) „tabla” táblát", 6}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(CreationRunTest, EachFrontEndGivesItsOwnAdviceAfterALockWait) {
+    struct CommandLineProgress : RecordingProgress {
+        std::string_view retryAdvice() const override { return "Indítsa újra."; }
+    } commandLine;
+    standIn.failQuery(kAccountStart + 6, 1205, "Lock wait timeout exceeded; try restarting transaction");
+    try {
+        parceldb::runCreation(query, commandLine);
+        ADD_FAILURE() << "the run went on";
+    } catch (const DatabaseError& error) {
+        EXPECT_STREQ(error.what(), "A(z) „tabla” táblát egy másik program zárolja. Indítsa újra.\nSQL Error: Lock "
+                                   "wait timeout exceeded; try restarting transaction");
+    }
+}
+
+// Answers the run's checks of the server as a server in a given state would.
+struct ServerInState : parceldb::ForwardingExecutor {
+    using ForwardingExecutor::ForwardingExecutor;
+    const char* writable = "1";
+    const char* rowsReplicated = "1";
+    std::optional<std::string> selectValue(parceldb::Statement lines) override {
+        const std::optional<std::string> answer = inner_.selectValue(lines);
+        if (lines.data() == parceldb::kWritableServerCheck.data()) return writable;
+        if (lines.data() == parceldb::kReplicatedRowsCheck.data()) return rowsReplicated;
+        return answer;
+    }
+};
+
+TEST_F(CreationRunTest, AServerThatCannotTakeTheRunIsRefusedAfterItsChecksAndTheTurnGoesBack) {
+    const struct {
+        const char* writable;
+        const char* rowsReplicated;
+        std::string_view refusal;
+        size_t checksSent;
+    } cases[] = {{"0", "1", parceldb::kReadOnlyServer, 1}, {"0", "0", parceldb::kReadOnlyServer, 1},
+                 {"1", "0", parceldb::kGaleraWithoutMyIsam, 2}};
+    for (const auto& c : cases) {
+        standIn.reset();
+        progress.events.clear();
+        ServerInState server(query);
+        server.writable = c.writable;
+        server.rowsReplicated = c.rowsReplicated;
+        try {
+            parceldb::runCreation(server, progress);
+            ADD_FAILURE() << "the run went on";
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.what(), std::string(c.refusal));
+        }
+        std::vector<std::string> expected(kPrelude.begin(), kPrelude.begin() + 3 + static_cast<long>(c.checksSent));
+        expected.push_back(kRelease);
+        EXPECT_EQ(standIn.queries(), expected);
+        EXPECT_TRUE(progress.events.empty());
+    }
+}
+
+TEST_F(CreationRunTest, AServerWithoutGaleraPassesTheClusterCheck) {
+    standIn.failQuery(4, 1193, "Unknown system variable 'wsrep_on'");
+    EXPECT_EQ(run(), "");
+    EXPECT_EQ(progress.events, kCompleteRunEvents);
+}
+
+TEST_F(CreationRunTest, AFrontEndThatSaysNoBeforeTheFirstChangeChangesNothingAndTheTurnGoesBack) {
+    struct Declining : RecordingProgress {
+        bool beforeFirstChange(parceldb::StatementExecutor& server) override {
+            looked = server.selectValue(parceldb::kWritableServerCheck).has_value();
+            return false;
+        }
+        bool looked = false;
+    } declining;
+    EXPECT_EQ(parceldb::runCreation(query, declining), parceldb::RunOutcome::Declined);
+    EXPECT_TRUE(declining.looked);
+    std::vector<std::string> expected(kPrelude.begin(), kPrelude.begin() + kAccountStart);
+    expected.push_back(kPrelude[3]);
+    expected.push_back(kRelease);
+    EXPECT_EQ(standIn.queries(), expected);
+    EXPECT_TRUE(declining.events.empty());
+}
 
 TEST_F(CreationRunTest, AFailedReleaseIsReportedUnlessTheConnectionTookTheLockWithIt) {
     standIn.failQuery(static_cast<long>(kPrelude.size() + kRunStatements), 2013, "Lost connection to server during query");
@@ -223,8 +314,8 @@ TEST_P(AccountTest, MakesExactlyTheNamedAccountAndGrantsItItsDatabase) {
     ASSERT_EQ(run(GetParam().account), "");
     const std::vector<std::string> sent = standIn.queries();
     const std::vector<std::string> expected = GetParam().accountStatements;
-    ASSERT_GE(sent.size(), 4 + expected.size());
-    EXPECT_EQ(std::vector<std::string>(sent.begin() + 4, sent.begin() + 4 + static_cast<long>(expected.size())),
+    ASSERT_GE(sent.size(), kAccountStart + expected.size());
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + kAccountStart, sent.begin() + kAccountStart + static_cast<long>(expected.size())),
               expected);
 }
 

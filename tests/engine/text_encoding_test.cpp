@@ -26,6 +26,12 @@ TEST(TextEncodingTest, HungarianLettersMapToTheirWindows1250Bytes) {
 TEST(TextEncodingTest, TextWithoutAWindows1250FormIsRefused) {
     EXPECT_THROW(utf8ToWindows1250("kanji \xE6\xBC\xA2"), std::invalid_argument);
     EXPECT_THROW(utf8ToWindows1250("broken \xC3"), std::invalid_argument);
+    try {
+        utf8ToWindows1250("kanji \xE6\xBC\xA2");
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "a szöveg nem írható át Windows-1250 (cp1250) kódolásba: a(z) 7. bájtnál "
+                                   "kezdődő karakternek nincs ilyen alakja.");
+    }
 }
 
 TEST(TextEncodingTest, UndefinedWindows1250BytesBecomeReplacementCharacters) {

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "recording_progress.h"
+#include "creation/server_checks.h"
 #include "support/private_server.h"
 
 using parceldb::testing::PrivateServer;
@@ -94,9 +95,8 @@ std::vector<BadState> badStates() {
                    "REVOKE READ_ONLY ADMIN, SUPER ON *.* FROM nobody@localhost; SET GLOBAL read_only=ON");
          },
          [] { query("SET GLOBAL read_only=OFF; DROP USER nobody@localhost"); }, true, nullptr,
-         "error 1290 SQL Error: The MariaDB server is running with the --read-only option so it cannot execute "
-         "this statement\n",
-         kDatabaseExists, ""},
+         // Refused by the run's own check, before the first statement the server would refuse.
+         "error 0 " + std::string(parceldb::kReadOnlyServer) + "\n", kDatabaseExists, ""},
         {"SkipGrantTables",
          [] {
              statesServer().stop();

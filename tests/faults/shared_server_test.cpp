@@ -177,3 +177,51 @@ TEST_F(SharedServerTest, AServerThatStopsAnsweringEndsInAReportAndOneRunRebuilds
     EXPECT_EQ(events, kCompleteRunEvents);
     EXPECT_EQ(sharedServer().dumpParceldb(), cleanDump_);
 }
+
+TEST_F(SharedServerTest, AFailureThatIsNotTheServersGivesTheTurnBackAndTheNextRunGoesAtOnce) {
+    parceldb::ConnectionOptions options;
+    options.socket = sharedServer().socketPath();
+    parceldb::Connection connection(parceldb::defaultClientLibraryNames(), options);
+    parceldb::Query query(connection);
+    // Fails within the program, with the turn taken, just before the second drop.
+    struct FailingWithinTheProgram : parceldb::ForwardingExecutor {
+        using ForwardingExecutor::ForwardingExecutor;
+        int executed = 0;
+        void execute(parceldb::Statement lines) override {
+            if (++executed == 8) throw std::logic_error("the program's own failure");
+            inner_.execute(lines);
+        }
+    } failing(query);
+    RecordingProgress progress;
+    EXPECT_THROW(parceldb::runCreation(failing, progress), std::logic_error);
+    ASSERT_TRUE(connection.isOpen()) << "the session lives on, so only the run itself can have freed its turn";
+    EXPECT_EQ(sharedServer().query("SELECT IS_USED_LOCK('parceldb-create')"), "NULL\n");
+
+    parceldb::Connection other(parceldb::defaultClientLibraryNames(), options);
+    parceldb::Query otherQuery(other);
+    RecordingProgress next;
+    const auto start = Clock::now();
+    parceldb::runCreation(otherQuery, next);
+    EXPECT_EQ(next.events, kCompleteRunEvents) << "no wait behind the failed run";
+    EXPECT_LT(secondsSince(start), 5.0);
+    EXPECT_EQ(sharedServer().dumpParceldb(), cleanDump_);
+}
+
+TEST_F(SharedServerTest, AStatementWithoutAWindows1250FormEndsTheRunBeforeItAsksTheServerAnything) {
+    parceldb::ConnectionOptions options;
+    options.socket = sharedServer().socketPath();
+    parceldb::Connection connection(parceldb::defaultClientLibraryNames(), options);
+    parceldb::Query query(connection);
+    RecordingProgress progress;
+    const std::string accounts = sharedServer().query("SELECT user, host FROM mysql.global_priv ORDER BY 1, 2");
+    try {
+        parceldb::runCreation(query, progress, {"localhost", "jelszó \xF0\x9F\x94\x91"});
+        ADD_FAILURE() << "the run went on";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "a szöveg nem írható át Windows-1250 (cp1250) kódolásba: a(z) 58. bájtnál "
+                                   "kezdődő karakternek nincs ilyen alakja.");
+    }
+    EXPECT_FALSE(connection.isOpen()) << "nothing was sent";
+    EXPECT_EQ(sharedServer().query("SELECT user, host FROM mysql.global_priv ORDER BY 1, 2"), accounts);
+    EXPECT_EQ(sharedServer().dumpParceldb(), cleanDump_);
+}

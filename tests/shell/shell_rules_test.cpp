@@ -8,6 +8,7 @@
 #include "shell/application.h"
 #include "shell/application_title.h"
 #include "shell/wait_notice.h"
+#include "creation/account.h"
 #include "creation/creation_sequence.h"
 #include "creation/session.h"
 
@@ -69,7 +70,8 @@ private slots:
     // What each statement of a run may wait for, found from the run's own statements.
     void waitSubjectOfTheRunsStatements() {
         using Kind = parceldb::WaitSubject::Kind;
-        const auto& sequence = parceldb::creationSequence();
+        const parceldb::AccountStatements account(parceldb::AccountOptions{});
+        const std::vector<parceldb::SequenceStep> sequence = parceldb::creationSequence(account.grant());
         const auto subjectOfStep = [&](std::string_view firstLine) {
             for (const parceldb::SequenceStep& step : sequence) {
                 if (step.statement.front().starts_with(firstLine)) return parceldb::waitSubjectOf(step.statement);

@@ -27,7 +27,7 @@ OtherSession::OtherSession(const std::string& client, const std::string& sql) {
     // The client reads its statements from the pipe and answers each at once.
     const std::string command =
         client + " --batch --unbuffered --skip-column-names > " + shellQuoted(outputPath_) + " 2>&1";
-    input_ = popen(command.c_str(), "w");
+    input_ = popen(command.c_str(), "we");  // a program started meanwhile must not keep its input open
     if (!input_) throw std::runtime_error("cannot start the other session");
     std::fprintf(input_, "%s;\nSELECT '%s';\n", sql.c_str(), std::string(kDone).c_str());
     std::fflush(input_);
