@@ -45,6 +45,7 @@ class NoProgress : public CreationProgress {
 public:
     void setProgressCaption(std::size_t, std::string_view) override {}
     void showWaitNotice(std::string_view) override {}
+    void showBackupLocation(std::string_view) override {}
     void showCompletionMessage(std::string_view) override {}
     void closeMainWindow() override {}
 };

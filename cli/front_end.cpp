@@ -13,6 +13,7 @@
 #include "connection/connection.h"
 #include "connection/query.h"
 #include "creation/creation_run.h"
+#include "inspection/database_check.h"
 
 namespace parceldb::cli {
 namespace {
@@ -82,8 +83,31 @@ int runBatch(const Invocation& invocation) {
         Query query(server);
         if (!dataMayBeDropped(query, invocation.force)) return kExitFailed;
         PrintingProgress progress;
-        runCreation(query, progress, account);
+        runCreation(query, progress, account, invocation.backup);
         return kExitDone;
+    } catch (const std::exception& error) {
+        printError(error.what());
+        return kExitFailed;
+    }
+}
+
+// Read-only: no lock, no account password asked for, nothing that lasts.
+int runCheck(const Invocation& invocation) {
+    ConnectionOptions connection = invocation.connection.options;
+    if (invocation.connection.askForPassword) {
+        const std::optional<std::string> password = readSecret(kPasswordPrompt);
+        if (!password) {
+            printError(kNoPassword);
+            return kExitFailed;
+        }
+        connection.password = *password;
+    }
+    try {
+        Connection server(defaultClientLibraryNames(), std::move(connection));
+        Query query(server);
+        const CheckReport report = checkDatabase(query, invocation.account);
+        for (const std::string& line : report.lines) write(stdout, line + "\n");
+        return report.matches ? kExitDone : kExitFailed;
     } catch (const std::exception& error) {
         printError(error.what());
         return kExitFailed;
@@ -113,6 +137,8 @@ int runWithoutWindow(const Invocation& invocation) {
         return kExitDone;
     case Mode::Batch:
         return runBatch(invocation);
+    case Mode::Check:
+        return runCheck(invocation);
     case Mode::Window:
         break;
     }

@@ -11,8 +11,8 @@ namespace {
 const std::vector<std::string> kOptionGroups{"client", "client-server", "client-mariadb", std::string(kProgramGroup)};
 
 // What our own group may hold; the shared client groups hold much else.
-constexpr std::string_view kProgramGroupNames[] = {"host",     "port",         "socket",          "user",
-                                                   "password", "account-host", "account-password"};
+constexpr std::string_view kProgramGroupNames[] = {"host",         "port",             "socket",    "user", "password",
+                                                   "account-host", "account-password", "backup-dir"};
 
 QString qText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -81,15 +81,18 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
                                  valueOf(parser, "defaults-extra-file")};
     std::optional<std::string> accountHost = valueOf(parser, "account-host");
     std::optional<GivenPassword> accountPassword = scanned.accountPassword;
+    std::optional<std::string> backupFolder = valueOf(parser, "backup-dir");
     try {
         const OptionFileContents contents = readOptionFiles(files, kOptionGroups, environment);
         invocation.warnings = contents.warnings;
         std::optional<std::string> fileAccountHost;
         std::optional<GivenPassword> fileAccountPassword;
+        std::optional<std::string> fileBackupFolder;
         for (const OptionSetting& setting : contents.settings) {
             if (setting.group != kProgramGroup) continue;
             if (setting.name == "account-host") fileAccountHost = setting.value.value_or("");
             else if (setting.name == "account-password") fileAccountPassword = GivenPassword{setting.value};
+            else if (setting.name == "backup-dir") fileBackupFolder = setting.value.value_or("");
             else if (!setting.loose && std::find(std::begin(kProgramGroupNames), std::end(kProgramGroupNames),
                                                  setting.name) == std::end(kProgramGroupNames)) {
                 return usageError("ismeretlen beállítás (" + setting.origin + "): " + setting.name);
@@ -97,6 +100,7 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
         }
         if (!accountHost) accountHost = fileAccountHost;
         if (!accountPassword) accountPassword = fileAccountPassword;
+        if (!backupFolder) backupFolder = fileBackupFolder;
         invocation.connection = resolveConnection(commandLine, environment, connectionChoices(contents.settings));
     } catch (const OptionFileError& error) {
         return usageError(error.what());
@@ -113,6 +117,23 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
         invocation.askForAccountPassword = !accountPassword->text;
     }
     invocation.force = parser.isSet("force");
+
+    // The backup: --no-backup, else the folder given, else the default one.
+    if (!parser.isSet("no-backup") && !parser.isSet("print-sql") && !parser.isSet("check")) {
+        if (!backupFolder) backupFolder = defaultBackupFolder(environment);
+        if (!backupFolder || backupFolder->empty()) {
+            return usageError("nincs mappa a biztonsági mentésnek (nem ismert a saját mappája): adja meg a "
+                              "--backup-dir vagy a --no-backup kapcsolót");
+        }
+        invocation.backup.folder = *backupFolder;
+    }
+    if (parser.isSet("check")) {
+        if (parser.isSet("print-sql") || parser.isSet("batch")) {
+            return usageError("a --check nem használható a --batch vagy a --print-sql mellett");
+        }
+        invocation.mode = Mode::Check;
+        return invocation;
+    }
 
     if (parser.isSet("print-sql")) {
         if (accountPassword) {

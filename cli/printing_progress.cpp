@@ -19,6 +19,8 @@ void PrintingProgress::showWaitNotice(std::string_view notice) {
     if (!notice.empty()) printLine(stderr, notice);
 }
 
+void PrintingProgress::showBackupLocation(std::string_view notice) { printLine(stdout, notice); }
+
 void PrintingProgress::showCompletionMessage(std::string_view message) { printLine(stdout, message); }
 
 }  // namespace parceldb::cli

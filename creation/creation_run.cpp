@@ -46,7 +46,8 @@ std::vector<Statement> uncontestedRunStatements(const AccountStatements& account
     return statements;
 }
 
-void runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account) {
+void runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account,
+                 const BackupOptions& backup) {
     const AccountStatements accountStatements(account);
     const std::vector<SequenceStep> sequence = creationSequence(accountStatements.grant());
 
@@ -55,8 +56,19 @@ void runCreation(StatementExecutor& executor, CreationProgress& progress, const 
     takeRunLock(executor, progress);
     std::string_view table;
     try {
+        BackupBeforeDrops keeping(executor, backup);
+        bool dropping = false;
         for (Statement statement : accountStatements.preparation()) executor.execute(statement);
         for (const SequenceStep& step : sequence) {
+            if (step.dropsTable && !dropping) {
+                dropping = true;
+                if (const std::optional<std::string> file = keeping.lockAndKeep(table)) {
+                    progress.showBackupLocation(backupWrittenText(*file));
+                }
+            } else if (!step.dropsTable && dropping) {
+                dropping = false;
+                keeping.unlock();
+            }
             table = step.table;
             executor.execute(step.statement);
             if (step.finishesTable != 0) {

@@ -6,6 +6,7 @@
 
 #include "connection/statement.h"
 #include "creation/account.h"
+#include "creation/backup.h"
 
 namespace parceldb {
 
@@ -19,6 +20,9 @@ public:
     // While another run on the same server holds it up, `notice` says so;
     // an empty notice means the wait is over.
     virtual void showWaitNotice(std::string_view notice) = 0;
+    // Before the first drop, when the rows were kept: the line that says in
+    // which file (backupWrittenText).
+    virtual void showBackupLocation(std::string_view notice) = 0;
     // Waits until the user has dismissed the message.
     virtual void showCompletionMessage(std::string_view message) = 0;
     virtual void closeMainWindow() = 0;
@@ -35,7 +39,9 @@ std::vector<Statement> uncontestedRunStatements(const AccountStatements& account
 // whole sequence and gives the turn back. The first failing statement's
 // DatabaseError ends the run there, with the progress lines of the finished
 // tables already set; a lock wait on a table is explained in Hungarian above
-// the server's text.
-void runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account = {});
+// the server's text. With a backup folder, the tables are kept there before
+// the first drop (see BackupBeforeDrops); if that fails, nothing is dropped.
+void runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account = {},
+                 const BackupOptions& backup = {});
 
 }  // namespace parceldb

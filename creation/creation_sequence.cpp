@@ -26,7 +26,7 @@ static_assert(std::size(kDroppedTables) == std::size(kDrops));
 
 std::vector<SequenceStep> creationSequence(Statement grant) {
     std::vector<SequenceStep> steps{{grant, 0, {}}, {kCreateDatabase, 0, {}}, {kUseDatabase, 0, {}}};
-    for (std::size_t drop = 0; drop < std::size(kDrops); ++drop) steps.push_back({kDrops[drop], 0, kDroppedTables[drop]});
+    for (std::size_t drop = 0; drop < std::size(kDrops); ++drop) steps.push_back({kDrops[drop], 0, kDroppedTables[drop], true});
     steps.push_back({kUseDatabase, 0, {}});
     for (std::size_t table = 0; table < kTableCount; ++table) {
         const TableStatements& statements = kTableStatements[table];

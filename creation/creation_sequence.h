@@ -12,11 +12,13 @@ namespace parceldb {
 
 // One statement of the creation run. `finishesTable` is the table step
 // (1..11) whose progress line is marked once the statement has run, or 0;
-// `table` names the table the statement drops, creates or fills, if any.
+// `table` names the table the statement drops, creates or fills, if any;
+// `dropsTable` marks the eleven drops.
 struct SequenceStep {
     Statement statement;
     std::size_t finishesTable;
     std::string_view table;
+    bool dropsTable = false;
 };
 
 // The 36 statements in the order they are sent: grant, database, USE,

@@ -9,5 +9,6 @@ int main(int argc, char** argv) {
     parceldb::cli::printWarnings(invocation);
     if (invocation.mode != parceldb::cli::Mode::Window) return parceldb::cli::runWithoutWindow(invocation);
     return parceldb::runWindowFrontEnd(argv[0], {invocation.connection.options, invocation.connection.askForPassword,
-                                                 invocation.account, invocation.askForAccountPassword});
+                                                 invocation.account, invocation.askForAccountPassword,
+                                                 invocation.backup});
 }

@@ -23,10 +23,12 @@ constexpr QSize kClientSize{451, 325};
 
 }  // namespace
 
-TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions account, QWidget* parent)
+TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions account,
+               parceldb::BackupOptions backup, QWidget* parent)
     : QWidget(parent),
       ZC0(parceldb::defaultClientLibraryNames(), std::move(connection)),
       account_(std::move(account)),
+      backup_(std::move(backup)),
       worker_(*this, [](std::exception_ptr failure) {
           parceldb::Application::runHandler([&failure] { std::rethrow_exception(failure); });
       }) {
@@ -40,6 +42,14 @@ TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions 
     for (QLabel* label : findChildren<QLabel*>()) {
         if (label != WaitNotice) label->adjustSize();  // the notice keeps its two-line box
     }
+
+    backupNotice_ = new QLabel(this);
+    backupNotice_->setObjectName("BackupNotice");
+    backupNotice_->setGeometry(WaitNotice->geometry());
+    backupNotice_->setTextFormat(Qt::PlainText);
+    backupNotice_->setWordWrap(true);
+    backupNotice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    backupNotice_->hide();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desktop = screen->availableGeometry();
@@ -74,7 +84,7 @@ void TForm1::FormCreate() {
 
 void TForm1::Button1Click() {
     if (worker_.isRunning()) return;
-    worker_.start(executorForRun(ZQ0), account_);
+    worker_.start(executorForRun(ZQ0), account_, backup_);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -91,6 +101,12 @@ void TForm1::setProgressCaption(std::size_t step, std::string_view caption) {
 void TForm1::showWaitNotice(std::string_view notice) {
     WaitNotice->setText(QString::fromUtf8(notice.data(), static_cast<qsizetype>(notice.size())));
     WaitNotice->setVisible(!notice.empty());
+}
+
+void TForm1::showBackupLocation(std::string_view notice) {
+    backupNotice_->setText(QString::fromUtf8(notice.data(), static_cast<qsizetype>(notice.size())));
+    backupNotice_->setToolTip(backupNotice_->text());
+    backupNotice_->show();
 }
 
 void TForm1::showCompletionMessage(std::string_view message) {

@@ -26,12 +26,14 @@ public:
     // Runs the start-up check (FormCreate) before returning. The connection
     // and the account are the ones the program was started with.
     explicit TForm1(parceldb::ConnectionOptions connection = {}, parceldb::AccountOptions account = {},
-                    QWidget* parent = nullptr);
+                    parceldb::BackupOptions backup = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The creation run's view of the window.
     void setProgressCaption(std::size_t step, std::string_view caption) override;
     void showWaitNotice(std::string_view notice) override;
+    // Shown beneath the lines, where the wait notice was, and left there.
+    void showBackupLocation(std::string_view notice) override;
     void showCompletionMessage(std::string_view message) override;
     void closeMainWindow() override;
 
@@ -50,10 +52,12 @@ private:
     parceldb::Connection ZC0;
     parceldb::Query ZQ0{ZC0};
     parceldb::AccountOptions account_;
+    parceldb::BackupOptions backup_;
     // Declared after the connection: it is stopped and joined before that closes.
     parceldb::CreationWorker worker_;
     // Progress line of table step k (1..11) is progressLines_[k - 1].
     std::array<QLabel*, 11> progressLines_{};
+    QLabel* backupNotice_ = nullptr;
 };
 
 // The application's reference to the main window, set as soon as the window

@@ -29,6 +29,10 @@ public:
         throwIfStopped();
         return ForwardingExecutor::selectValue(lines);
     }
+    void selectRows(Statement lines, const RowHandler& eachRow) override {
+        throwIfStopped();
+        ForwardingExecutor::selectRows(lines, eachRow);
+    }
 
 private:
     void throwIfStopped() const {
@@ -49,6 +53,9 @@ public:
     }
     void showWaitNotice(std::string_view notice) override {
         post_([&window = window_, text = std::string(notice)] { window.showWaitNotice(text); });
+    }
+    void showBackupLocation(std::string_view notice) override {
+        post_([&window = window_, text = std::string(notice)] { window.showBackupLocation(text); });
     }
     void showCompletionMessage(std::string_view message) override {
         ending_.push_back([&window = window_, text = std::string(message)] { window.showCompletionMessage(text); });
@@ -79,23 +86,26 @@ CreationWorker::~CreationWorker() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool CreationWorker::start(StatementExecutor& executor, AccountOptions account) {
+bool CreationWorker::start(StatementExecutor& executor, AccountOptions account, BackupOptions backup) {
     if (running_) return false;
     running_ = true;
     stopRequested_ = false;
     thread_ = std::thread(
-        [this, &executor, account = std::move(account)] { runOnWorkerThread(executor, account); });
+        [this, &executor, account = std::move(account), backup = std::move(backup)] {
+            runOnWorkerThread(executor, account, backup);
+        });
     return true;
 }
 
 void CreationWorker::stop() { stopRequested_ = true; }
 
-void CreationWorker::runOnWorkerThread(StatementExecutor& executor, const AccountOptions& account) {
+void CreationWorker::runOnWorkerThread(StatementExecutor& executor, const AccountOptions& account,
+                                       const BackupOptions& backup) {
     PostingProgress progress(window_, [this](std::function<void()> call) { post(std::move(call)); });
     std::exception_ptr failure;
     try {
         StoppableExecutor stoppable(executor, stopRequested_);
-        runCreation(stoppable, progress, account);
+        runCreation(stoppable, progress, account, backup);
     } catch (...) {
         failure = std::current_exception();
     }

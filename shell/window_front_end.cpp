@@ -20,7 +20,7 @@ int runWindowFrontEnd(char* programPath, WindowStart start) {
         start.account.password = askPassword(QString::fromUtf8(kAccountPasswordLabel));
         if (!start.account.password) return 1;
     }
-    TForm1 mainWindow(std::move(start.connection), std::move(start.account));  // runs the start-up check
+    TForm1 mainWindow(std::move(start.connection), std::move(start.account), std::move(start.backup));  // runs the start-up check
     return application.run(mainWindow);
 }
 

@@ -17,6 +17,7 @@ public:
         record(lines);
         return "1";
     }
+    void selectRows(parceldb::Statement lines, const parceldb::RowHandler&) override { record(lines); }
     std::vector<std::string> statements;
 
 private:
@@ -29,6 +30,7 @@ private:
 class SilentProgress : public parceldb::CreationProgress {
     void setProgressCaption(std::size_t, std::string_view) override {}
     void showWaitNotice(std::string_view) override {}
+    void showBackupLocation(std::string_view) override {}
     void showCompletionMessage(std::string_view) override {}
     void closeMainWindow() override {}
 };

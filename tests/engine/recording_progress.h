@@ -15,6 +15,7 @@ public:
         captions.at(step - 1) = caption;
     }
     void showWaitNotice(std::string_view notice) override { events.push_back("notice " + std::string(notice)); }
+    void showBackupLocation(std::string_view notice) override { events.push_back("backup " + std::string(notice)); }
     void showCompletionMessage(std::string_view message) override {
         events.push_back("message " + std::string(message));
     }

@@ -20,6 +20,7 @@ public:
         std::cout << "label " << step << " " << caption << "\n";
     }
     void showWaitNotice(std::string_view notice) override { std::cout << "notice " << notice << "\n"; }
+    void showBackupLocation(std::string_view notice) override { std::cout << "backup " << notice << "\n"; }
     void showCompletionMessage(std::string_view message) override { std::cout << "message " << message << "\n"; }
     void closeMainWindow() override { std::cout << "close\n"; }
 };

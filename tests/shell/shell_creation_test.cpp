@@ -64,6 +64,10 @@ public:
         intercept(lines);
         return inner->selectValue(lines);
     }
+    void selectRows(parceldb::Statement lines, const parceldb::RowHandler& eachRow) override {
+        intercept(lines);
+        inner->selectRows(lines, eachRow);
+    }
 
     int sentAfterIt() const { return sentAfterIt_; }
 
@@ -195,6 +199,7 @@ void makeCompleteDatabase() {
     struct Unwatched : parceldb::CreationProgress {
         void setProgressCaption(std::size_t, std::string_view) override {}
         void showWaitNotice(std::string_view) override {}
+        void showBackupLocation(std::string_view) override {}
         void showCompletionMessage(std::string_view) override {}
         void closeMainWindow() override {}
     } progress;
