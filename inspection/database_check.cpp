@@ -85,21 +85,26 @@ Rows keysOf(StatementExecutor& executor, const std::string& table) {
     return parts;
 }
 
-// The names (first column) of rows that are in one list and not the same in the other, in order.
-std::vector<std::string> differingNames(const Rows& found, const Rows& expected) {
-    std::vector<std::string> names;
-    auto add = [&names](const std::string& name) {
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+// The names (first column) whose rows are not the same in both lists:
+// missing, added or changed, in the order found, then expected. When every
+// name has the same rows but they come in another order, the order differs.
+std::vector<std::string> differingNames(const Rows& found, const Rows& expected, bool& orderDiffers) {
+    auto rowsNamed = [](const Rows& rows, const std::string& name) {
+        Rows named;
+        for (const std::vector<std::string>& row : rows) {
+            if (row.at(0) == name) named.push_back(row);
+        }
+        return named;
     };
-    const std::size_t common = std::min(found.size(), expected.size());
-    for (std::size_t at = 0; at < common; ++at) {
-        if (found[at] != expected[at]) {
-            add(found[at][0]);
-            add(expected[at][0]);
+    std::vector<std::string> names;
+    for (const Rows* list : {&found, &expected}) {
+        for (const std::vector<std::string>& row : *list) {
+            const std::string& name = row.at(0);
+            if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+            if (rowsNamed(found, name) != rowsNamed(expected, name)) names.push_back(name);
         }
     }
-    for (std::size_t at = common; at < found.size(); ++at) add(found[at][0]);
-    for (std::size_t at = common; at < expected.size(); ++at) add(expected[at][0]);
+    orderDiffers = names.empty() && found != expected;
     return names;
 }
 
@@ -125,9 +130,12 @@ std::string differences(StatementExecutor& executor, const TableStatements& tabl
             found.push_back("karakterkészlet: " + is.characterSet + " " + is.collation + ", várt: " +
                             expected.characterSet + " " + expected.collation);
         }
-        const std::vector<std::string> columns = differingNames(columnsOf(executor, real), columnsOf(executor, reference));
+        bool orderDiffers = false;
+        const std::vector<std::string> columns =
+            differingNames(columnsOf(executor, real), columnsOf(executor, reference), orderDiffers);
         if (!columns.empty()) found.push_back("oszlopok: " + joined(columns));
-        const std::vector<std::string> keys = differingNames(keysOf(executor, real), keysOf(executor, reference));
+        if (orderDiffers) found.push_back("oszlopok sorrendje");
+        const std::vector<std::string> keys = differingNames(keysOf(executor, real), keysOf(executor, reference), orderDiffers);
         if (!keys.empty()) found.push_back("kulcsok: " + joined(keys));
     } catch (...) {
         execute(executor, "DROP TEMPORARY TABLE " + reference);
