@@ -62,14 +62,16 @@ std::string helpText() {
                        "Használat: parceldb-create [KAPCSOLÓ]...\n\n"
                        "Kapcsolók nélkül ablakot nyit; a --batch ablak nélkül végzi el ugyanazt.\n"
                        "A létrehozás a „parceldb” adatbázis tizenegy tábláját az adataikkal együtt törli,\n"
-                       "majd újra létrehozza őket.\n\n"
+                       "majd újra létrehozza őket. A törlés előtt a sorokat biztonsági mentésbe írja\n"
+                       "(lásd --backup-dir); --no-backup nélküle dolgozik.\n\n"
                        "Kapcsolók:\n";
     for (const OptionSpec& spec : kOptions) text += described(optionColumn(spec), spec.description);
     text += "\nBeállításfájlok, ebben a sorrendben: /etc/my.cnf, /etc/mysql/my.cnf, ~/.my.cnf;\n"
             "csoportjaik: [client], [client-server], [client-mariadb] és [parceldb-create].\n"
             "Elsőbbség: a parancssor, majd a MYSQL_UNIX_PORT (a foglalatra), végül a\n"
             "beállításfájlok.\n\n"
-            "Kilépési kód: 0 kész; 1 a kapcsolódás vagy a létrehozás nem sikerült, vagy elmaradt;\n"
+            "Kilépési kód: 0 kész; 1 a kapcsolódás vagy a létrehozás nem sikerült, vagy elmaradt,\n"
+            "vagy a --check eltérést talált;\n"
             "2 hibás használat.\n\n"
             "Részletek: man parceldb-create\n";
     return text;

@@ -335,7 +335,10 @@ TEST_F(ProgramTest, WithoutATerminalExistingDataIsKeptUnlessForced) {
     for (const char* force : {"-f", "--force"}) {
         const ProgramResult forced = run({"--batch", force});
         EXPECT_EQ(forced.status, 0) << forced.err;
-        EXPECT_EQ(forced.out, programOutputLines());
+        // The rows went into a backup first, named before the first progress line.
+        const std::string backupLine = forced.out.substr(0, forced.out.find('\n') + 1);
+        EXPECT_TRUE(backupLine.starts_with("A táblák biztonsági mentése: /")) << forced.out;
+        EXPECT_EQ(forced.out.substr(backupLine.size()), programOutputLines());
         EXPECT_EQ(userRows(), "0\n");
         query("INSERT INTO parceldb.varos (vKod) VALUES ('40001')");
     }
