@@ -62,8 +62,9 @@ std::string helpText() {
                        "Használat: parceldb-create [KAPCSOLÓ]...\n\n"
                        "Kapcsolók nélkül ablakot nyit; a --batch ablak nélkül végzi el ugyanazt.\n"
                        "A létrehozás a „parceldb” adatbázis tizenegy tábláját az adataikkal együtt törli,\n"
-                       "majd újra létrehozza őket. A törlés előtt a sorokat biztonsági mentésbe írja\n"
-                       "(lásd --backup-dir); --no-backup nélküle dolgozik.\n\n"
+                       "majd újra létrehozza őket. A törlés előtt a táblákat biztonsági mentésbe írja\n"
+                       "(lásd --backup-dir); a --no-backup mellett nem, és a törölt adatok végleg\n"
+                       "elvesznek.\n\n"
                        "Kapcsolók:\n";
     for (const OptionSpec& spec : kOptions) text += described(optionColumn(spec), spec.description);
     text += "\nBeállításfájlok, ebben a sorrendben: /etc/my.cnf, /etc/mysql/my.cnf, ~/.my.cnf;\n"
