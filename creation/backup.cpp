@@ -120,6 +120,10 @@ void appendLiteral(std::string& out, const Column& column, const std::optional<s
     case ValueForm::Quoted: out += stringLiteral(*value); return;
     case ValueForm::Bits: out += "b'" + std::string(*value) + "'"; return;
     case ValueForm::Hex:
+        if (value->empty()) {
+            out += "''";  // the same in every character set, and the commonest value by far
+            return;
+        }
         if (!column.characterSet.empty()) out += "_" + column.characterSet + " ";
         out += "X'";
         out += *value;
@@ -180,6 +184,15 @@ std::string fileNamePart(std::string_view text) {
         part += plain ? c : '_';
     }
     return part.empty() ? "kiszolgalo" : part;
+}
+
+// A comment line of the script ends at the first line break; none may hide in what it quotes.
+std::string commentText(std::string_view text) {
+    std::string comment(text);
+    for (char& c : comment) {
+        if (static_cast<unsigned char>(c) < ' ') c = '?';
+    }
+    return comment;
 }
 
 std::string localTime(const char* format) {
@@ -269,8 +282,8 @@ std::optional<std::string> BackupBeforeDrops::lockAndKeep(std::string_view& tabl
         path += "/" + name;
         BackupFile file(*options_.folder, name);
         file.write("-- parceldb-create: a „parceldb” adatbázis táblái a törlésük előtt\n"
-                   "-- Kiszolgáló: " + server[0] + ", idő: " + localTime("%Y-%m-%d %H:%M:%S") + "\n"
-                   "-- Visszaállítás: mariadb < " + file.path() + "\n");
+                   "-- Kiszolgáló: " + commentText(server[0]) + ", idő: " + localTime("%Y-%m-%d %H:%M:%S") + "\n"
+                   "-- Visszaállítás: mariadb < " + commentText(file.path()) + "\n");
         file.write(kScriptSettings);
         file.write("/*!40103 SET TIME_ZONE=" + stringLiteral(server[2]) + " */;\n");
         execute(executor_, kResultsInUtf8);

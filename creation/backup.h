@@ -50,7 +50,6 @@ public:
     void unlock();
 
 private:
-    std::string write(const std::vector<std::string>& tables, const std::string& path);
     void giveBackQuietly();
 
     StatementExecutor& executor_;

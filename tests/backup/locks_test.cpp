@@ -38,12 +38,14 @@ private:
     void record(parceldb::Statement lines) { sent.emplace_back(lines.front()); }
 };
 
+// One connection to the shared server, named by its socket, as a window keeps it.
 struct ServerSession {
-    ServerSession() {
-        connection.open();
+    static parceldb::ConnectionOptions options() {
+        parceldb::ConnectionOptions options;
+        options.socket = sharedServer().socketPath();
+        return options;
     }
-    parceldb::Connection connection{parceldb::defaultClientLibraryNames(),
-                                    parceldb::ConnectionOptions{.socket = sharedServer().socketPath()}};
+    parceldb::Connection connection{parceldb::defaultClientLibraryNames(), options()};
     parceldb::Query query{connection};
 };
 
