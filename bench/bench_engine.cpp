@@ -46,6 +46,7 @@ public:
     void setProgressCaption(std::size_t, std::string_view) override {}
     void showWaitNotice(std::string_view) override {}
     void showTarget(std::string_view) override {}
+    void showBackupLocation(std::string_view) override {}
     void showCompletionMessage(std::string_view) override {}
     void closeMainWindow() override {}
 };

@@ -16,6 +16,7 @@
 #include "connection/connection.h"
 #include "connection/query.h"
 #include "creation/creation_run.h"
+#include "inspection/database_check.h"
 
 namespace parceldb::cli {
 namespace {
@@ -118,7 +119,7 @@ int runBatch(const Invocation& invocation) {
         Connection server(defaultClientLibraryNames(), std::move(connection));
         Query query(server);
         StoppingExecutor stoppable(query);
-        if (runCreation(stoppable, progress, account) == RunOutcome::Declined) return kExitFailed;
+        if (runCreation(stoppable, progress, account, invocation.backup) == RunOutcome::Declined) return kExitFailed;
     } catch (const RunInterrupted& interrupted) {
         printError(progress.changesBegan() ? kStoppedHalfMade : kStoppedBeforeChanges);
         return 128 + interrupted.signal;
@@ -144,6 +145,31 @@ int printed(const std::string& text) {
     }
 }
 
+// Read-only: no lock, no account password asked for, nothing that lasts.
+int runCheck(const Invocation& invocation) {
+    ConnectionOptions connection = invocation.connection.options;
+    if (invocation.connection.askForPassword) {
+        const std::optional<std::string> password = readSecret(kPasswordPrompt);
+        if (!password) {
+            printError(kNoPassword);
+            return kExitFailed;
+        }
+        connection.password = *password;
+    }
+    try {
+        Connection server(defaultClientLibraryNames(), std::move(connection));
+        Query query(server);
+        const CheckReport report = checkDatabase(query, invocation.account);
+        std::string text;
+        for (const std::string& line : report.lines) text += line + "\n";
+        if (const int written = printed(text); written != kExitDone) return written;
+        return report.matches ? kExitDone : kExitFailed;
+    } catch (const std::exception& error) {
+        printError(error.what());
+        return kExitFailed;
+    }
+}
+
 }  // namespace
 
 void printWarnings(const Invocation& invocation) {
@@ -164,6 +190,8 @@ int runWithoutWindow(const Invocation& invocation) {
         return printed(creationScript(invocation.account));
     case Mode::Batch:
         return runBatch(invocation);
+    case Mode::Check:
+        return runCheck(invocation);
     case Mode::Window:
         break;
     }

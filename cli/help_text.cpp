@@ -63,7 +63,9 @@ std::string helpText() {
                        "Használat: parceldb-create [KAPCSOLÓ]...\n\n"
                        "Kapcsolók nélkül ablakot nyit; a --batch ablak nélkül végzi el ugyanazt.\n"
                        "A létrehozás a „parceldb” adatbázis tizenegy tábláját az adataikkal együtt törli,\n"
-                       "majd újra létrehozza őket.\n\n"
+                       "majd újra létrehozza őket. A törlés előtt a táblákat biztonsági mentésbe írja\n"
+                       "(lásd --backup-dir); a --no-backup mellett nem, és a törölt adatok végleg\n"
+                       "elvesznek.\n\n"
                        "Kapcsolók:\n";
     for (const OptionSpec& spec : kOptions) text += described(optionColumn(spec), spec.description);
     text += "\nA --no-defaults, --defaults-file, --defaults-extra-file és\n"
@@ -76,7 +78,8 @@ std::string helpText() {
             "beállításfájlok (a későbbi sor győz), végül a MYSQL_HOST, MYSQL_TCP_PORT,\n"
             "MYSQL_UNIX_PORT és MYSQL_PWD. A parancssor -P kapcsolója TCP-t, -S kapcsolója\n"
             "foglalatot kér; ha mindkettő ott van, az utolsó dönt.\n\n"
-            "Kilépési kód: 0 kész; 1 a kapcsolódás vagy a létrehozás nem sikerült, vagy elmaradt;\n"
+            "Kilépési kód: 0 kész; 1 a kapcsolódás vagy a létrehozás nem sikerült, vagy elmaradt,\n"
+            "vagy a --check eltérést talált;\n"
             "2 hibás használat.\n\n"
             "Részletek: man parceldb-create\n";
     return text;

@@ -14,11 +14,11 @@ const std::vector<std::string> kOptionGroups{"client", "client-server", "client-
 // What our own group may hold: the connection's options and the account's.
 const std::vector<std::string_view> kProgramGroupNames = [] {
     std::vector<std::string_view> names(std::begin(kConnectionOptionNames), std::end(kConnectionOptionNames));
-    names.insert(names.end(), {"account-host", "account-password"});
+    names.insert(names.end(), {"account-host", "account-password", "backup-dir"});
     return names;
 }();
 constexpr std::string_view kYesNoPrefixes[] = {"skip-", "disable-", "enable-"};
-constexpr std::string_view kModesWithoutWindow[] = {"batch", "print-sql", "help", "version"};
+constexpr std::string_view kModesWithoutWindow[] = {"batch", "print-sql", "check", "help", "version"};
 
 Invocation usageError(std::string message, bool asksForWindow = true) {
     Invocation invocation;
@@ -56,10 +56,12 @@ std::optional<std::string> fullName(const OptionSetting& setting, const std::vec
     throw OptionFileError("ismeretlen beállítás (" + setting.origin + "): " + setting.name);
 }
 
-struct AccountChoices {
+// What our own group and options say beyond the connection.
+struct ProgramChoices {
     std::optional<std::string> host;
     std::string hostSource = "az --account-host";  // where the host was given, for messages
     std::optional<std::optional<std::string>> password;  // an inner nothing: ask for it
+    std::optional<std::string> backupFolder;
 };
 
 bool isOurConnectionOption(std::string_view name) {
@@ -72,7 +74,7 @@ bool isOurConnectionOption(std::string_view name) {
 
 // The option files' lines, in reading order, as the client applies them;
 // our own group's account lines go to `account`.
-void applyOptionFiles(const OptionFileContents& contents, ResolvedConnection& connection, AccountChoices& account) {
+void applyOptionFiles(const OptionFileContents& contents, ResolvedConnection& connection, ProgramChoices& own) {
     static const std::vector<std::string_view> clientNames(std::begin(kClientOptionNames),
                                                            std::end(kClientOptionNames));
     for (const OptionSetting& setting : contents.settings) {
@@ -80,10 +82,11 @@ void applyOptionFiles(const OptionFileContents& contents, ResolvedConnection& co
         const std::optional<std::string> name = fullName(setting, ours ? kProgramGroupNames : clientNames);
         if (!name) continue;
         if (*name == "account-host") {
-            account.host = setting.value.value_or("");
-            account.hostSource = "az account-host beállítás (" + setting.origin + ")";
+            own.host = setting.value.value_or("");
+            own.hostSource = "az account-host beállítás (" + setting.origin + ")";
         }
-        else if (*name == "account-password") account.password = setting.value;
+        else if (*name == "account-password") own.password = setting.value;
+        else if (*name == "backup-dir") own.backupFolder = setting.value.value_or("");
         else if (isOurConnectionOption(*name)) {
             try {
                 applyConnectionOption(connection, *name, setting.value, OptionSource::OptionFile);
@@ -116,21 +119,22 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
         return invocation;
     }
 
-    AccountChoices account;
+    ProgramChoices own;
     try {
         const OptionFileContents contents = readOptionFiles(scanned.files, kOptionGroups, environment);
         invocation.warnings = contents.warnings;
-        applyOptionFiles(contents, invocation.connection, account);
+        applyOptionFiles(contents, invocation.connection, own);
     } catch (const OptionFileError& error) {
         return refused(error.what());
     }
     try {
         for (const GivenOption& option : scanned.options) {
             if (option.name == "account-host") {
-                account.host = option.value;
-                account.hostSource = "az --account-host";
+                own.host = option.value;
+                own.hostSource = "az --account-host";
             }
-            else if (option.name == "account-password") account.password = option.value;
+            else if (option.name == "account-password") own.password = option.value;
+            else if (option.name == "backup-dir") own.backupFolder = option.value.value_or("");
             else applyConnectionOption(invocation.connection, option.name, option.value, OptionSource::CommandLine);
         }
     } catch (const OptionValueError& error) {
@@ -138,24 +142,41 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
     }
     applyEnvironment(invocation.connection, environment);
 
-    if (account.host) {
-        if (!isValidAccountHost(*account.host)) {
-            return refused(account.hostSource + " értéke nem gépnév, cím vagy gépnévminta: " + *account.host);
+    if (own.host) {
+        if (!isValidAccountHost(*own.host)) {
+            return refused(own.hostSource + " értéke nem gépnév, cím vagy gépnévminta: " + *own.host);
         }
-        invocation.account.host = *account.host;
+        invocation.account.host = *own.host;
     }
-    if (account.password) {
-        if (*account.password && !isValidAccountPassword(**account.password)) {
+    if (own.password) {
+        if (*own.password && !isValidAccountPassword(**own.password)) {
             return refused("az --account-password értékében csak ékezet nélküli betű, számjegy, szóköz és "
                               "írásjel (ASCII) állhat");
         }
-        invocation.account.password = *account.password;
-        invocation.askForAccountPassword = !*account.password;
+        invocation.account.password = *own.password;
+        invocation.askForAccountPassword = !*own.password;
     }
     invocation.force = given("force");
 
+    // The backup: --no-backup, else the folder given, else the default one.
+    if (!given("no-backup") && !given("print-sql") && !given("check")) {
+        if (!own.backupFolder) own.backupFolder = defaultBackupFolder(environment);
+        if (!own.backupFolder || own.backupFolder->empty()) {
+            return refused("nincs mappa a biztonsági mentésnek (nem ismert a saját mappája): adja meg a "
+                           "--backup-dir vagy a --no-backup kapcsolót");
+        }
+        invocation.backup.folder = *own.backupFolder;
+    }
+    if (given("check")) {
+        if (given("print-sql") || given("batch")) {
+            return refused("a --check nem használható a --batch vagy a --print-sql mellett");
+        }
+        invocation.mode = Mode::Check;
+        return invocation;
+    }
+
     if (given("print-sql")) {
-        if (account.password) {
+        if (own.password) {
             return refused("a --print-sql nem írhat ki jelszót, ezért az --account-password mellett nem használható");
         }
         invocation.mode = Mode::PrintSql;

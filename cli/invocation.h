@@ -6,10 +6,11 @@
 #include "connection/option_files.h"
 #include "connection/option_precedence.h"
 #include "creation/account.h"
+#include "creation/backup.h"
 
 namespace parceldb::cli {
 
-enum class Mode { Window, Batch, PrintSql, Help, Version, UsageError };
+enum class Mode { Window, Batch, PrintSql, Check, Help, Version, UsageError };
 
 // What the command line, the environment and the option files ask of this run.
 struct Invocation {
@@ -23,6 +24,7 @@ struct Invocation {
     AccountOptions account;
     bool askForAccountPassword = false;  // account.password is still to be filled in
     bool force = false;
+    BackupOptions backup;  // no folder with --no-backup
     std::vector<std::string> warnings;  // option-file lines and files left out
 };
 

@@ -23,6 +23,8 @@ void PrintingProgress::showWaitNotice(std::string_view notice) {
 
 void PrintingProgress::showTarget(std::string_view line) { printLine(stdout, line); }
 
+void PrintingProgress::showBackupLocation(std::string_view notice) { printLine(stdout, notice); }
+
 void PrintingProgress::showCompletionMessage(std::string_view message) { printLine(stdout, message); }
 
 bool PrintingProgress::beforeFirstChange(StatementExecutor& server) {

@@ -15,7 +15,8 @@ inline constexpr std::string_view kRetryByRunningAgain = "Zárja be azt a progra
 // standard output (UTF-8) as its table is done, then the completion message;
 // a wait notice goes to standard error. A line that cannot be written does
 // not stop the run, which would leave the database half made: the first such
-// failure is kept for the end.
+// failure is kept for the end. Where the backup went is the line before the
+// first progress line.
 class PrintingProgress : public CreationProgress {
 public:
     // `lookBeforeChanges` is asked, with the run's own session, whether the
@@ -27,6 +28,7 @@ public:
     void showWaitNotice(std::string_view notice) override;
     // On standard output, before the first progress line.
     void showTarget(std::string_view line) override;
+    void showBackupLocation(std::string_view notice) override;
     void showCompletionMessage(std::string_view message) override;
     void closeMainWindow() override {}
     bool beforeFirstChange(StatementExecutor& server) override;

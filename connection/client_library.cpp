@@ -31,6 +31,9 @@ bool lookUpAll(void* handle, ClientApi& api) {
            lookUp(handle, "mysql_close", api.close) && lookUp(handle, "mysql_field_count", api.fieldCount) &&
            lookUp(handle, "mysql_store_result", api.storeResult) &&
            lookUp(handle, "mysql_free_result", api.freeResult) && lookUp(handle, "mysql_fetch_row", api.fetchRow) &&
+           lookUp(handle, "mysql_use_result", api.useResult) &&
+           lookUp(handle, "mysql_fetch_lengths", api.fetchLengths) &&
+           lookUp(handle, "mysql_num_fields", api.fieldCountOfResult) &&
            lookUp(handle, "mysql_ping", api.ping);
 }
 

@@ -25,6 +25,9 @@ struct ClientApi {
     decltype(&::mysql_store_result) storeResult = nullptr;
     decltype(&::mysql_free_result) freeResult = nullptr;
     decltype(&::mysql_fetch_row) fetchRow = nullptr;
+    decltype(&::mysql_use_result) useResult = nullptr;
+    decltype(&::mysql_fetch_lengths) fetchLengths = nullptr;
+    decltype(&::mysql_num_fields) fieldCountOfResult = nullptr;
     decltype(&::mysql_ping) ping = nullptr;
     // MariaDB's library only (nothing elsewhere): the options whose numbers
     // differ between the libraries, TLS among them, go through this one.

@@ -144,6 +144,31 @@ std::optional<std::string> Connection::sendForValue(const std::string& bytes) {
     return windows1250ToUtf8(row[0]);
 }
 
+void Connection::sendForRows(const std::string& bytes, const RowHandler& eachRow) {
+    sendQuery(bytes);
+    const ClientApi& api = library_.load();
+    MYSQL* handle = handle_.get();
+    if (api.fieldCount(handle) == 0) return;
+    std::unique_ptr<MYSQL_RES, decltype(api.freeResult)> rows(api.useResult(handle), api.freeResult);
+    if (!rows) throw lastError(handle, kUnknownStatementError);
+    std::vector<std::optional<std::string_view>> columns(api.fieldCountOfResult(rows.get()));
+    while (MYSQL_ROW row = api.fetchRow(rows.get())) {
+        const unsigned long* lengths = api.fetchLengths(rows.get());
+        for (std::size_t column = 0; column < columns.size(); ++column) {
+            columns[column] = row[column] ? std::optional<std::string_view>(std::in_place, row[column], lengths[column])
+                                          : std::nullopt;
+        }
+        eachRow(columns);
+    }
+    // The end of the rows, or a failure while they were arriving.
+    if (api.errorNumber(handle) != 0) {
+        DatabaseError error = lastError(handle, kUnknownStatementError);
+        rows.reset();
+        if (error.connectionLost()) close();
+        throw error;
+    }
+}
+
 DatabaseError Connection::lastError(MYSQL* handle, std::string_view whenUnknown) {
     const ClientApi& api = library_.load();
     const unsigned int number = api.errorNumber(handle);

@@ -9,6 +9,7 @@
 #include "connection/client_library.h"
 #include "connection/connection_settings.h"
 #include "connection/database_error.h"
+#include "connection/statement.h"
 
 namespace parceldb {
 
@@ -37,6 +38,9 @@ public:
     void send(const std::string& bytes);
     // The same, keeping the first column of the first row (nothing for NULL or no row).
     std::optional<std::string> sendForValue(const std::string& bytes);
+    // The same, handing every row to `eachRow` as it arrives (the rows are
+    // not all held in memory), its bytes unconverted.
+    void sendForRows(const std::string& bytes, const RowHandler& eachRow);
 
 private:
     struct HandleCloser {

@@ -21,4 +21,8 @@ std::optional<std::string> Query::selectValue(Statement lines) {
     return connection_.sendForValue(statementText(lines));
 }
 
+void Query::selectRows(Statement lines, const RowHandler& eachRow) {
+    connection_.sendForRows(statementText(lines), eachRow);
+}
+
 }  // namespace parceldb

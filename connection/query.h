@@ -18,6 +18,7 @@ public:
     void renewIfStale() override;
     void execute(Statement lines) override;
     std::optional<std::string> selectValue(Statement lines) override;
+    void selectRows(Statement lines, const RowHandler& eachRow) override;
 
     // The exact bytes the server receives for `lines`.
     static std::string statementText(Statement lines);

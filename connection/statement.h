@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +11,11 @@ namespace parceldb {
 // A statement is an ordered list of text lines (UTF-8 in the source, no
 // line breaks of their own). The executor joins them for the server.
 using Statement = std::span<const std::string_view>;
+
+// One row of a result: each column's bytes as the server sent them, or
+// nothing for NULL. Valid only while the row is being handled.
+using ResultRow = std::span<const std::optional<std::string_view>>;
+using RowHandler = std::function<void(ResultRow)>;
 
 class StatementExecutor {
 public:
@@ -22,6 +28,10 @@ public:
     // Sends one statement that returns a single value: the first column of its
     // first row, or nothing for NULL or no row. Throws DatabaseError.
     virtual std::optional<std::string> selectValue(Statement lines) = 0;
+    // Sends one statement and hands its rows to `eachRow` one by one as they
+    // arrive, without converting them. An exception from `eachRow` ends the
+    // reading and passes on. Throws DatabaseError.
+    virtual void selectRows(Statement lines, const RowHandler& eachRow) = 0;
 };
 
 // Passes every call on to another executor; decorators override what they change.
@@ -31,6 +41,7 @@ public:
     void renewIfStale() override { inner_.renewIfStale(); }
     void execute(Statement lines) override { inner_.execute(lines); }
     std::optional<std::string> selectValue(Statement lines) override { return inner_.selectValue(lines); }
+    void selectRows(Statement lines, const RowHandler& eachRow) override { inner_.selectRows(lines, eachRow); }
 
 protected:
     StatementExecutor& inner_;

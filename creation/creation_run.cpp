@@ -7,9 +7,10 @@
 #include "connection/database_error.h"
 #include "connection/query.h"
 #include "creation/creation_sequence.h"
+#include "creation/backup.h"
 #include "creation/server_checks.h"
 #include "creation/session.h"
-#include "inspection/target_description.h"
+#include "creation/target_description.h"
 
 namespace parceldb {
 namespace {
@@ -92,7 +93,8 @@ std::vector<Statement> uncontestedRunStatements(const AccountStatements& account
     return statements;
 }
 
-RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account) {
+RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account,
+                       const BackupOptions& backup) {
     const AccountStatements accountStatements(account);
     const std::vector<SequenceStep> sequence = creationSequence(accountStatements.grant());
     // A text with no form in the server's code page fails here, before the
@@ -110,9 +112,27 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
         progress.showTarget(targetDescription(executor));
         refuseUnsuitableServer(executor);
         if (!progress.beforeFirstChange(executor)) return RunOutcome::Declined;
+        BackupBeforeDrops keeping(executor, backup);
+        bool dropping = false;
         held = kHeldGrantTables;
         for (Statement statement : accountStatements.preparation()) executor.execute(statement);
         for (const SequenceStep& step : sequence) {
+            if (step.dropsTable && !dropping) {
+                dropping = true;
+                std::string_view waitedFor;
+                std::optional<std::string> file;
+                try {
+                    file = keeping.lockAndKeep(waitedFor);
+                } catch (const DatabaseError&) {
+                    // A lock wait names the table being locked; a failed backup speaks for itself.
+                    held = waitedFor.empty() ? std::nullopt : std::optional<std::string>(heldTable(waitedFor));
+                    throw;
+                }
+                if (file) progress.showBackupLocation(backupWrittenText(*file));
+            } else if (!step.dropsTable && dropping) {
+                dropping = false;
+                keeping.unlock();
+            }
             if (step.changesGrants) held = kHeldGrantTables;
             else if (step.table.empty()) held = kHeldDatabase;
             else held = heldTable(step.table);

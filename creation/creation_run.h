@@ -8,6 +8,7 @@
 #include "connection/database_error.h"
 #include "connection/statement.h"
 #include "creation/account.h"
+#include "creation/backup.h"
 
 namespace parceldb {
 
@@ -28,6 +29,9 @@ public:
     // Once connected, before anything changes: the one line that names the
     // server, the login and the server's version.
     virtual void showTarget(std::string_view line) = 0;
+    // Before the first drop, when the rows were kept: the line that says in
+    // which file (backupWrittenText).
+    virtual void showBackupLocation(std::string_view notice) = 0;
     // Waits until the user has dismissed the message.
     virtual void showCompletionMessage(std::string_view message) = 0;
     virtual void closeMainWindow() = 0;
@@ -65,10 +69,13 @@ enum class RunOutcome {
 // connection, sets up the session, waits its turn behind any other run on the
 // server, names it, refuses a read-only server or a Galera node that would keep the
 // rows to itself, asks the front-end, makes the account, then sends the whole
-// sequence. The turn is given back however the run ends. The first failing
+// sequence, keeping the tables' rows in a backup before the first drop when
+// `backup` names a folder (see BackupBeforeDrops; if that fails, nothing is
+// dropped). The turn is given back however the run ends. The first failing
 // statement's DatabaseError ends the run there, with the progress lines of
 // the finished tables already set; a lock wait is explained in Hungarian
 // above the server's text.
-RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account = {});
+RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account = {},
+                       const BackupOptions& backup = {});
 
 }  // namespace parceldb

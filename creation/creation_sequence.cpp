@@ -38,7 +38,7 @@ static_assert(std::size(kDrops) == kTableCount);
 
 std::vector<SequenceStep> creationSequence(Statement grant) {
     std::vector<SequenceStep> steps{{grant, 0, {}, true}, {kCreateDatabase, 0, {}}, {kUseDatabase, 0, {}}};
-    for (const Drop& drop : kDrops) steps.push_back({drop.statement, 0, drop.table});
+    for (const Drop& drop : kDrops) steps.push_back({drop.statement, 0, drop.table, false, true});
     steps.push_back({kUseDatabase, 0, {}});
     for (std::size_t table = 0; table < kTableCount; ++table) {
         const TableStatements& statements = kTableStatements[table];

@@ -13,12 +13,14 @@ namespace parceldb {
 // One statement of the creation run. `finishesTable` is the table step
 // (1..11) whose progress line is marked once the statement has run, or 0;
 // `table` names the table the statement drops, creates or fills, if any;
-// `changesGrants` marks the statement that writes the server's grant tables.
+// `changesGrants` marks the statement that writes the server's grant tables;
+// `dropsTable` marks the eleven drops.
 struct SequenceStep {
     Statement statement;
     std::size_t finishesTable;
     std::string_view table;
     bool changesGrants = false;
+    bool dropsTable = false;
 };
 
 // The 36 statements in the order they are sent: `grant` (the account's),

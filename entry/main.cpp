@@ -53,7 +53,7 @@ int runWindow(const Invocation& invocation, char* programPath) {
     parceldb::WindowRequest request;
     request.programPath = programPath;
     request.start = {invocation.connection.options, invocation.connection.askForPassword, invocation.account,
-                     invocation.askForAccountPassword};
+                     invocation.askForAccountPassword, invocation.backup};
     return window.entryPoint(request);
 }
 

@@ -39,10 +39,12 @@ QString progressLineName(std::size_t step, bool done) {
 
 }  // namespace
 
-TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions account, QWidget* parent)
+TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions account,
+               parceldb::BackupOptions backup, QWidget* parent)
     : QWidget(parent),
       ZC0(parceldb::defaultClientLibraryNames(), std::move(connection)),
-      account_(std::move(account)) {
+      account_(std::move(account)),
+      backup_(std::move(backup)) {
     Form1 = this;
     static const bool accessibleAsFrame = (QAccessible::installFactory(mainWindowAccessible), true);
     Q_UNUSED(accessibleAsFrame);
@@ -61,6 +63,15 @@ TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions 
     targetLine_->setWordWrap(true);
     targetLine_->setObjectName("TargetLine");
     targetLine_->hide();
+
+    // Once a run has kept the tables' rows, the file takes the server's place.
+    backupNotice_ = new QLabel(this);
+    backupNotice_->setObjectName("BackupNotice");
+    backupNotice_->setGeometry(WaitNotice->geometry());
+    backupNotice_->setTextFormat(Qt::PlainText);
+    backupNotice_->setWordWrap(true);
+    backupNotice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    backupNotice_->hide();
     WaitNotice->raise();
 
     for (std::size_t step = 1; step <= progressLines_.size(); ++step) {
@@ -90,7 +101,7 @@ void TForm1::Button1Click() {
     if (worker_.isRunning()) return;
     Button1->setEnabled(false);
     setCursor(Qt::BusyCursor);
-    worker_.start(executorForRun(ZQ0), account_);
+    worker_.start(executorForRun(ZQ0), account_, backup_);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -148,7 +159,8 @@ void TForm1::refreshWaitNotice() {
     }
     WaitNotice->setVisible(!text.isEmpty());
     // The two share one place: the server's line steps aside while the run waits.
-    targetLine_->setVisible(text.isEmpty() && !targetLine_->text().isEmpty());
+    targetLine_->setVisible(text.isEmpty() && backupNotice_->isHidden() && !targetLine_->text().isEmpty());
+    backupNotice_->setVisible(text.isEmpty() && !backupNotice_->text().isEmpty());
     if (text == WaitNotice->text()) return;
     WaitNotice->setText(text);
     // A label's accessible name is its text; screen readers are told it changed.
@@ -158,7 +170,14 @@ void TForm1::refreshWaitNotice() {
 
 void TForm1::showTarget(std::string_view line) {
     targetLine_->setText(fromUtf8(line));
-    targetLine_->setVisible(WaitNotice->isHidden());
+    targetLine_->setVisible(WaitNotice->isHidden() && backupNotice_->isHidden());
+}
+
+void TForm1::showBackupLocation(std::string_view notice) {
+    backupNotice_->setText(fromUtf8(notice));
+    backupNotice_->setToolTip(backupNotice_->text());
+    targetLine_->hide();
+    backupNotice_->setVisible(WaitNotice->isHidden());
 }
 
 void TForm1::showCompletionMessage(std::string_view message) {

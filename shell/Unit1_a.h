@@ -33,13 +33,15 @@ public:
     // Runs the start-up check (FormCreate) before returning. The connection
     // and the account are the ones the program was started with.
     explicit TForm1(parceldb::ConnectionOptions connection = {}, parceldb::AccountOptions account = {},
-                    QWidget* parent = nullptr);
+                    parceldb::BackupOptions backup = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The creation run's view of the window.
     void setProgressCaption(std::size_t step, std::string_view caption) override;
     void showWaitNotice(std::string_view notice) override;
     void showTarget(std::string_view line) override;
+    // Shown beneath the lines, in the place of the server's line, and left there.
+    void showBackupLocation(std::string_view notice) override;
     void showCompletionMessage(std::string_view message) override;
     void closeMainWindow() override;
     void statementStarted(const parceldb::WaitSubject& subject) override;
@@ -65,11 +67,13 @@ private:
     parceldb::Connection ZC0;
     parceldb::Query ZQ0{ZC0};
     parceldb::AccountOptions account_;
+    parceldb::BackupOptions backup_;
     // Progress line of table step k (1..11) is progressLines_[k - 1].
     std::array<QLabel*, 11> progressLines_{};
     // Beneath the eleven lines, where the wait notice goes: the server a run
     // works on. The notice, shown only while a run waits, lies above it.
     QLabel* targetLine_ = nullptr;
+    QLabel* backupNotice_ = nullptr;
     // The notice the run itself gives (another run holds it up), and the
     // statement being waited on, with its clock.
     QString runNotice_;

@@ -32,6 +32,10 @@ public:
         throwIfStopped();
         return ForwardingExecutor::selectValue(lines);
     }
+    void selectRows(Statement lines, const RowHandler& eachRow) override {
+        throwIfStopped();
+        ForwardingExecutor::selectRows(lines, eachRow);
+    }
 
 private:
     void throwIfStopped() const {
@@ -86,6 +90,9 @@ public:
     void showTarget(std::string_view line) override {
         post_([&window = window_, text = std::string(line)] { window.showTarget(text); });
     }
+    void showBackupLocation(std::string_view notice) override {
+        post_([&window = window_, text = std::string(notice)] { window.showBackupLocation(text); });
+    }
     void showCompletionMessage(std::string_view message) override {
         ending_.push_back([&window = window_, text = std::string(message)] { window.showCompletionMessage(text); });
     }
@@ -114,18 +121,21 @@ CreationWorker::~CreationWorker() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool CreationWorker::start(StatementExecutor& executor, AccountOptions account) {
+bool CreationWorker::start(StatementExecutor& executor, AccountOptions account, BackupOptions backup) {
     if (running_) return false;
     running_ = true;
     stopRequested_ = false;
     thread_ = std::thread(
-        [this, &executor, account = std::move(account)] { runOnWorkerThread(executor, account); });
+        [this, &executor, account = std::move(account), backup = std::move(backup)] {
+            runOnWorkerThread(executor, account, backup);
+        });
     return true;
 }
 
 void CreationWorker::stop() { stopRequested_ = true; }
 
-void CreationWorker::runOnWorkerThread(StatementExecutor& executor, const AccountOptions& account) {
+void CreationWorker::runOnWorkerThread(StatementExecutor& executor, const AccountOptions& account,
+                                       const BackupOptions& backup) {
     PostingProgress progress(window_, [this](std::function<void()> call) { post(std::move(call)); });
     std::optional<std::string> failure;
     try {
@@ -134,7 +144,7 @@ void CreationWorker::runOnWorkerThread(StatementExecutor& executor, const Accoun
             else post([&window = window_] { window.statementEnded(); });
         });
         StoppableExecutor stoppable(watched, stopRequested_);
-        runCreation(stoppable, progress, account);
+        runCreation(stoppable, progress, account, backup);
     } catch (...) {
         failure = currentExceptionMessage();
     }

@@ -50,7 +50,7 @@ public:
 
     // Starts a run through `executor` (which must outlive the run) for
     // `account`, unless one is in progress. Returns whether it started one.
-    bool start(StatementExecutor& executor, AccountOptions account);
+    bool start(StatementExecutor& executor, AccountOptions account, BackupOptions backup = {});
     bool isRunning() const { return running_; }
 
     // The run sends no further statement; nothing more of it reaches the
@@ -58,7 +58,7 @@ public:
     void stop();
 
 private:
-    void runOnWorkerThread(StatementExecutor& executor, const AccountOptions& account);
+    void runOnWorkerThread(StatementExecutor& executor, const AccountOptions& account, const BackupOptions& backup);
     // Runs `call` on the GUI thread, unless the run has been stopped by then.
     void post(std::function<void()> call);
     void finish(std::optional<std::string> failure, std::function<void()> ending);

@@ -23,7 +23,8 @@ int runWindowFrontEnd(char* programPath, WindowStart start) {
         start.account.password = askPassword(QString::fromUtf8(kAccountPasswordLabel));
         if (!start.account.password) return 1;
     }
-    TForm1 mainWindow(std::move(start.connection), std::move(start.account));  // runs the start-up check
+    // Runs the start-up check.
+    TForm1 mainWindow(std::move(start.connection), std::move(start.account), std::move(start.backup));
     std::optional<AutomaticRun> automaticRun;
     if (AutomaticRun::wanted()) automaticRun.emplace(mainWindow);
     return application.run(mainWindow);

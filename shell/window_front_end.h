@@ -2,6 +2,7 @@
 
 #include "connection/connection_settings.h"
 #include "creation/account.h"
+#include "creation/backup.h"
 
 namespace parceldb {
 
@@ -12,6 +13,7 @@ struct WindowStart {
     bool askForPassword = false;
     AccountOptions account;
     bool askForAccountPassword = false;
+    BackupOptions backup;
 };
 
 // Asks for the missing passwords in a dialog, then runs the splash and the

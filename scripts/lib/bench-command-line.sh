@@ -4,7 +4,7 @@
 # processes, side by side, the two alternating, timed by the same clock.
 #
 # bench_command_line PROGRAM SOCKET LOGIN WORK_DIR PAIRS
-#   1. `PROGRAM --no-defaults --batch --force -S SOCKET -u LOGIN` against
+#   1. `PROGRAM --no-defaults --batch --force --no-backup -S SOCKET -u LOGIN` against
 #      `mariadb --no-defaults -S SOCKET -u LOGIN < script`, the script being
 #      PROGRAM's own `--print-sql` output: the same statements but the run lock;
 #   2. `PROGRAM --version` against `mariadb --version`.
@@ -48,7 +48,7 @@ bench_library_count() {
 bench_command_line() {
     local program=$1 socket=$2 login=$3 work=$4 pairs=$5 pair
     local script=$work/print-sql.sql
-    local batch=("$program" --no-defaults --batch --force --socket="$socket" --user="$login")
+    local batch=("$program" --no-defaults --batch --force --no-backup --socket="$socket" --user="$login")
     local client=(mariadb --no-defaults --socket="$socket" --user="$login")
     "$program" --print-sql >"$script" || return 1
 

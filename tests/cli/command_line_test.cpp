@@ -49,6 +49,7 @@ std::string modeName(Mode mode) {
     case Mode::Window: return "window";
     case Mode::Batch: return "batch";
     case Mode::PrintSql: return "print-sql";
+    case Mode::Check: return "check";
     case Mode::Help: return "help";
     case Mode::Version: return "version";
     case Mode::UsageError: return "usage";

@@ -352,7 +352,12 @@ TEST_F(ProgramTest, WithoutATerminalExistingDataIsKeptUnlessForced) {
     for (const char* force : {"-f", "--force"}) {
         const ProgramResult forced = run(local({"--batch", force}));
         EXPECT_EQ(forced.status, 0) << forced.err;
-        EXPECT_EQ(afterTargetLine(forced.out), programOutputLines());
+        // The rows went into a backup first, named after the server's line and
+        // before the first progress line.
+        const std::string afterTarget = afterTargetLine(forced.out);
+        const std::string backupLine = afterTarget.substr(0, afterTarget.find('\n') + 1);
+        EXPECT_TRUE(backupLine.starts_with("A táblák biztonsági mentése: /")) << forced.out;
+        EXPECT_EQ(afterTarget.substr(backupLine.size()), programOutputLines());
         EXPECT_EQ(userRows(), "0\n");
         query("INSERT INTO parceldb.varos (vKod) VALUES ('40001')");
     }

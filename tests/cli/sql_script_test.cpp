@@ -5,7 +5,7 @@
 #include "cli/sql_script.h"
 #include "connection/query.h"
 #include "creation/creation_run.h"
-#include "inspection/target_description.h"
+#include "creation/target_description.h"
 #include "creation/server_checks.h"
 
 namespace {
@@ -21,6 +21,7 @@ public:
         record(lines);
         return "1";
     }
+    void selectRows(parceldb::Statement lines, const parceldb::RowHandler&) override { record(lines); }
     std::vector<std::string> statements;
 
 private:
@@ -40,6 +41,7 @@ class SilentProgress : public parceldb::CreationProgress {
     void setProgressCaption(std::size_t, std::string_view) override {}
     void showWaitNotice(std::string_view) override {}
     void showTarget(std::string_view) override {}
+    void showBackupLocation(std::string_view) override {}
     void showCompletionMessage(std::string_view) override {}
     void closeMainWindow() override {}
 };

@@ -9,7 +9,7 @@
 #include "creation/creation_run.h"
 #include "creation/server_checks.h"
 #include "creation/session.h"
-#include "inspection/target_description.h"
+#include "creation/target_description.h"
 #include "recording_progress.h"
 #include "stand_in.h"
 

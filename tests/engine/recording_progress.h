@@ -16,6 +16,7 @@ public:
     }
     void showWaitNotice(std::string_view notice) override { events.push_back("notice " + std::string(notice)); }
     void showTarget(std::string_view line) override { targets.emplace_back(line); }
+    void showBackupLocation(std::string_view notice) override { events.push_back("backup " + std::string(notice)); }
     void showCompletionMessage(std::string_view message) override {
         events.push_back("message " + std::string(message));
     }

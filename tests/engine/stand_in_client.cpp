@@ -139,6 +139,19 @@ MYSQL_ROW STDCALL mysql_fetch_row(MYSQL_RES*) {
     return answerRow;
 }
 
+MYSQL_RES* STDCALL mysql_use_result(MYSQL*) {
+    state.calls.push_back("mysql_use_result");
+    return &result;
+}
+
+unsigned long* STDCALL mysql_fetch_lengths(MYSQL_RES*) {
+    static unsigned long lengths[1];
+    lengths[0] = answerRow[0] ? std::strlen(answerRow[0]) : 0;
+    return lengths;
+}
+
+unsigned int STDCALL mysql_num_fields(MYSQL_RES*) { return 1; }
+
 int STDCALL mysql_ping(MYSQL*) {
     state.calls.push_back("mysql_ping");
     state.current = state.pingFails ? Failure{2006, "Server has gone away"} : Failure{};

@@ -21,6 +21,7 @@ public:
     }
     void showWaitNotice(std::string_view notice) override { std::cout << "notice " << notice << "\n"; }
     void showTarget(std::string_view) override {}
+    void showBackupLocation(std::string_view notice) override { std::cout << "backup " << notice << "\n"; }
     void showCompletionMessage(std::string_view message) override { std::cout << "message " << message << "\n"; }
     void closeMainWindow() override { std::cout << "close\n"; }
 };

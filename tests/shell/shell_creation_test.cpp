@@ -16,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -65,6 +66,10 @@ public:
     std::optional<std::string> selectValue(parceldb::Statement lines) override {
         intercept(lines);
         return inner->selectValue(lines);
+    }
+    void selectRows(parceldb::Statement lines, const parceldb::RowHandler& eachRow) override {
+        intercept(lines);
+        inner->selectRows(lines, eachRow);
     }
 
     int sentAfterIt() const { return sentAfterIt_; }
@@ -137,6 +142,7 @@ QStringList progressTexts(const QWidget& form) {
 // run reports, and whether a completion dialog came before the window closed.
 class WatchedForm : public TForm1 {
 public:
+    using TForm1::TForm1;
     QList<QStringList> linesAfterEachStep;
     QList<std::size_t> steps;
     // When set, the runs go through it; it must outlive the window.
@@ -198,6 +204,7 @@ void makeCompleteDatabase() {
         void setProgressCaption(std::size_t, std::string_view) override {}
         void showWaitNotice(std::string_view) override {}
         void showTarget(std::string_view) override {}
+        void showBackupLocation(std::string_view) override {}
         void showCompletionMessage(std::string_view) override {}
         void closeMainWindow() override {}
     } progress;
@@ -269,6 +276,35 @@ class CreationTest : public QObject {
     }
 
 private slots:
+    // With a backup folder, a run over rows keeps them in a file that the
+    // client restores, and the window names it beneath its lines while the
+    // completion dialog is up.
+    void theBackupIsNamedBeneathTheLines() {
+        const std::filesystem::path folder = PARCELDB_BINARY_DIR "/tests/shell/backups";
+        std::filesystem::remove_all(folder);
+        sharedServer().query("CREATE DATABASE parceldb; CREATE TABLE parceldb.munk (x varchar(9)) CHARSET latin2;"
+                             "INSERT INTO parceldb.munk VALUES (_utf8mb4'Ű\\\\''')");
+        ModalAnswer confirm(messageBoxTitled("Confirm"), closeFromTitleBar);
+        WatchedForm form(parceldb::ConnectionOptions{}, parceldb::AccountOptions{},
+                         parceldb::BackupOptions{folder.string()});
+        QVERIFY(!confirm.answered());
+        QString noticeMeanwhile;
+        ModalAnswer completion(messageBoxTitled(title), [&](QWidget& box) {
+            const QLabel* notice = form.findChild<QLabel*>("BackupNotice");
+            if (notice && notice->isVisible()) noticeMeanwhile = notice->text();
+            QTest::keyClick(&box, Qt::Key_Return);
+        });
+        clickCreate(form);
+        QTRY_VERIFY_WITH_TIMEOUT(completion.answered(), kRunBoundMs);
+
+        QCOMPARE(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+        const std::filesystem::path file = std::filesystem::directory_iterator(folder)->path();
+        QCOMPARE(noticeMeanwhile, QString::fromStdString("A táblák biztonsági mentése: " + file.string()));
+        parceldb::testing::commandOutput(sharedServer().clientCommand() + " < " +
+                                         parceldb::testing::shellQuoted(file.string()));
+        QCOMPARE(sharedServer().query("SELECT HEX(x) FROM parceldb.munk"), std::string("DB5C27\n"));
+    }
+
     void init() {
         sharedServer().query("SET GLOBAL sql_mode=''; DROP DATABASE IF EXISTS parceldb");
     }

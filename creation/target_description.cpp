@@ -1,4 +1,4 @@
-#include "inspection/target_description.h"
+#include "creation/target_description.h"
 
 #include <array>
 #include <string_view>

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "connection/statement.h"
+
+namespace parceldb {
+
+// Where a run keeps the rows it is about to drop; no folder: nothing is kept.
+struct BackupOptions {
+    std::optional<std::string> folder;
+};
+
+// $XDG_DATA_HOME/parceldb-create/backups, or ~/.local/share/parceldb-create/backups
+// (the home folder from $HOME, else from the password database); nothing when
+// no home folder is known.
+std::optional<std::string> defaultBackupFolder(
+    const std::function<std::optional<std::string>(std::string_view)>& environment);
+
+// The line the user sees about the file, and the text that ends a run whose
+// backup could not be written whole (then no table has been dropped).
+std::string backupWrittenText(std::string_view path);
+std::string backupFailedText(std::string_view path, std::string_view reason);
+
+// Brackets the run's drops. Before the first drop it write-locks those of the
+// eleven tables that exist, so that no other session's write falls between
+// the backup and the drop, and when any of them holds rows it writes every
+// one of them, definition and rows, into a script that `mariadb` restores
+// byte for byte. After the last drop the locks go. A table that does not
+// exist cannot be locked, and its drop under the locks would be refused: a
+// temporary table of the session stands in for it until its drop removes it.
+// On a failure everything it holds is given back when it goes out of scope.
+class BackupBeforeDrops {
+public:
+    BackupBeforeDrops(StatementExecutor& executor, BackupOptions options);
+    ~BackupBeforeDrops();
+    BackupBeforeDrops(const BackupBeforeDrops&) = delete;
+    BackupBeforeDrops& operator=(const BackupBeforeDrops&) = delete;
+
+    // Returns the file written, or nothing when no table held rows or no
+    // backup is wanted. While it waits for a table that another session
+    // holds, `table` names that table. A failure to read or write throws
+    // DatabaseError with backupFailedText, and nothing has been dropped.
+    std::optional<std::string> lockAndKeep(std::string_view& table);
+    // After the last drop.
+    void unlock();
+
+private:
+    void giveBackQuietly();
+
+    StatementExecutor& executor_;
+    BackupOptions options_;
+    bool locked_ = false;
+    bool resultsInUtf8_ = false;
+    std::vector<std::string> standIns_;
+};
+
+}  // namespace parceldb

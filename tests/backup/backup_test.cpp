@@ -1,0 +1,155 @@
+// The backup a run writes before its first drop: restored through the mariadb
+// client, it gives back the tables and rows byte for byte, whatever the
+// client's character set; when it cannot be written, nothing is dropped.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <regex>
+
+#include "backup_support.h"
+
+namespace {
+
+using parceldb::testing::commandOutput;
+using parceldb::testing::ProgramResult;
+using parceldb::testing::runAgainstSharedServer;
+using parceldb::testing::sharedServer;
+using parceldb::testing::shellQuoted;
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kTables{"alresz", "berlo",  "muvag", "tforma", "varos", "tulaj",
+                                       "tabla",  "haszn",  "kifiz", "fekves", "munk"};
+
+// Accented latin2 text, quotes, backslashes, NULLs, zero dates, doubles that
+// print with 17 digits, and a few thousand rows in one table.
+const std::string kRows = R"sql(
+SET SESSION sql_mode = '', SESSION max_recursive_iterations = 100000;
+INSERT INTO parceldb.alresz (aKod, aSzoveg, aDatum, a_hrsz, aAK, aHA) VALUES
+  ('A1', _utf8mb4'Árvíztűrő tükörfúrógép ŐőŰű', '0000-00-00', NULL, 12.35, 0.1234),
+  ('A2', 'it''s "q" \\ back\\slash \n', '2024-02-29', '', -1.5, NULL);
+INSERT INTO parceldb.berlo (bNeve, bHelyseg, bUtca) VALUES
+  (_utf8mb4'Kovács Éva', _utf8mb4'Győr', NULL), (_utf8mb4'\\\' O''Brien ô', '', 'x');
+INSERT INTO parceldb.munk (xDijFt, xaKod, xhSzam, xhTol, xnNev)
+  WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)
+  SELECT i / 7e0, LPAD(i, 5, '0'), CONCAT(_utf8mb4'sor ő ', i, '\\'), IF(i % 2, '0000-00-00', '2001-01-01'),
+         IF(i % 3, NULL, _utf8mb4'Ű') FROM n;
+INSERT INTO parceldb.muvag () VALUES (); INSERT INTO parceldb.tforma () VALUES ();
+INSERT INTO parceldb.varos () VALUES (); INSERT INTO parceldb.tulaj (nSzja) VALUES (123.45);
+INSERT INTO parceldb.tabla () VALUES (); INSERT INTO parceldb.haszn () VALUES ();
+INSERT INTO parceldb.kifiz () VALUES (); INSERT INTO parceldb.fekves () VALUES ();
+)sql";
+
+// The tables as mariadb-dump writes them (definitions, numbers), and every
+// column of every row in hex, byte for byte.
+std::string fingerprint(const parceldb::testing::PrivateServer& server) {
+    std::string print = server.dumpParceldb();
+    for (const std::string& table : kTables) {
+        const std::string columns = server.query(
+            "SELECT GROUP_CONCAT(CONCAT('IFNULL(HEX(`', column_name, '`), ''NULL'')') ORDER BY ordinal_position) "
+            "FROM information_schema.columns WHERE table_schema = 'parceldb' AND table_name = '" + table + "'");
+        print += table + "\n" + server.query("SELECT CONCAT_WS(' ', " + columns + ") FROM parceldb." + table +
+                                             " ORDER BY 1");
+    }
+    return print;
+}
+
+std::vector<fs::path> filesIn(const fs::path& folder) {
+    std::vector<fs::path> files;
+    if (fs::exists(folder)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    }
+    return files;
+}
+
+class BackupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(folder_);
+        parceldb::testing::freshDatabase();
+    }
+    // A server of its own for the restores, stopped after the suite.
+    static parceldb::testing::PrivateServer& restoreServer() {
+        if (!restoreServer_) {
+            restoreServer_ = std::make_unique<parceldb::testing::PrivateServer>(PARCELDB_BACKUP_TEST_DIR "/restore-server");
+            restoreServer_->start();
+        }
+        return *restoreServer_;
+    }
+    static void TearDownTestSuite() {
+        if (restoreServer_) restoreServer_->stop();
+        restoreServer_.reset();
+    }
+    static inline std::unique_ptr<parceldb::testing::PrivateServer> restoreServer_;
+    const fs::path folder_ = fs::path(PARCELDB_BACKUP_TEST_DIR) / "backups";
+};
+
+TEST_F(BackupTest, TheBackupRestoresEveryTableAndRowByteForByteThroughEitherClientCharacterSet) {
+    sharedServer().query(kRows);
+    const std::string original = fingerprint(sharedServer());
+
+    const ProgramResult run = runAgainstSharedServer({"--batch", "--force", "--backup-dir=" + folder_.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<fs::path> files = filesIn(folder_);
+    ASSERT_EQ(files.size(), 1u);
+    const fs::path file = files.front();
+    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "A táblák biztonsági mentése: " + file.string())
+        << "the line before the first progress line";
+    EXPECT_TRUE(std::regex_match(file.filename().string(), std::regex(R"(parceldb-[A-Za-z0-9._-]+-\d{8}-\d{6}\.sql)")))
+        << file;
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(folder_).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_NE(fingerprint(sharedServer()), original) << "the run has replaced the tables";
+
+    parceldb::testing::PrivateServer& restore = restoreServer();
+    const std::string client = "mariadb --no-defaults --user=" + shellQuoted(parceldb::testing::loginName()) +
+                               " --socket=" + shellQuoted(restore.socketPath());
+    restore.query("DROP DATABASE IF EXISTS parceldb");
+    commandOutput(client + " < " + shellQuoted(file.string()));
+    EXPECT_EQ(fingerprint(restore), original) << "mariadb --no-defaults < FILE";
+
+    restore.query("DROP DATABASE parceldb; CREATE DATABASE parceldb");
+    commandOutput(client + " --default-character-set=utf8mb4 parceldb < " + shellQuoted(file.string()));
+    EXPECT_EQ(fingerprint(restore), original) << "mariadb --default-character-set=utf8mb4 parceldb < FILE";
+}
+
+TEST_F(BackupTest, AFreshServerGivesNoBackupAndTheSameRun) {
+    sharedServer().query("DROP DATABASE parceldb");
+    const ProgramResult run = runAgainstSharedServer({"--batch", "--backup-dir=" + folder_.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(filesIn(folder_).empty());
+    EXPECT_EQ(run.out.find("biztonsági"), std::string::npos) << run.out;
+    const ProgramResult without = runAgainstSharedServer({"--batch", "--force", "--no-backup"});
+    EXPECT_EQ(run.out, without.out);
+}
+
+TEST_F(BackupTest, ABackupThatDoesNotFitDropsNothingAndNamesTheFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a tiny file system needs root";
+    fs::create_directories(folder_);
+    if (mount("tmpfs", folder_.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    }
+    struct Unmount {
+        const fs::path& folder;
+        ~Unmount() { umount2(folder.c_str(), MNT_DETACH); }
+    } unmount{folder_};
+    sharedServer().query(kRows);
+    const std::string before = sharedServer().dumpParceldb();
+
+    const ProgramResult run = runAgainstSharedServer({"--batch", "--force", "--backup-dir=" + folder_.string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(std::regex_match(
+        run.err, std::regex("parceldb-create: A táblák biztonsági mentése nem sikerült \\(" + folder_.string() +
+                            "/parceldb-[A-Za-z0-9._-]+-\\d{8}-\\d{6}\\.sql\\): No space left on device\\. "
+                            "Egyetlen tábla sem törlődött\\.\n")))
+        << run.err;
+    EXPECT_EQ(run.out, "") << "no line of a table";
+    EXPECT_TRUE(filesIn(folder_).empty()) << "nothing half-written is left";
+    EXPECT_EQ(sharedServer().dumpParceldb(), before) << "nothing was dropped";
+    EXPECT_EQ(sharedServer().query("SELECT COUNT(*) FROM information_schema.processlist WHERE info LIKE 'LOCK%'"), "0\n");
+}
+
+}  // namespace

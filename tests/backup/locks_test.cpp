@@ -1,0 +1,129 @@
+// The run with a backup, statement by statement on the real server: the
+// write locks are taken after the grant, the database and USE, held from the
+// backup through the eleven drops and given back before the tables are made.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "backup_support.h"
+#include "connection/connection.h"
+#include "connection/query.h"
+#include "creation/creation_run.h"
+#include "recording_progress.h"
+#include "support/other_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using parceldb::testing::sharedServer;
+
+class RecordingExecutor : public parceldb::ForwardingExecutor {
+public:
+    using ForwardingExecutor::ForwardingExecutor;
+    void execute(parceldb::Statement lines) override {
+        record(lines);
+        inner_.execute(lines);
+    }
+    std::optional<std::string> selectValue(parceldb::Statement lines) override {
+        record(lines);
+        return inner_.selectValue(lines);
+    }
+    void selectRows(parceldb::Statement lines, const parceldb::RowHandler& eachRow) override {
+        record(lines);
+        inner_.selectRows(lines, eachRow);
+    }
+    std::vector<std::string> sent;
+
+private:
+    void record(parceldb::Statement lines) { sent.emplace_back(lines.front()); }
+};
+
+// One connection to the shared server, named by its socket, as a window keeps it.
+struct ServerSession {
+    static parceldb::ConnectionOptions options() {
+        parceldb::ConnectionOptions options;
+        options.socket = sharedServer().socketPath();
+        return options;
+    }
+    parceldb::Connection connection{parceldb::defaultClientLibraryNames(), options()};
+    parceldb::Query query{connection};
+};
+
+class RunLocksTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::remove_all(folder_);
+        parceldb::testing::freshDatabase();
+    }
+    const fs::path folder_ = fs::path(PARCELDB_BACKUP_TEST_DIR) / "lock-backups";
+    const parceldb::BackupOptions backup_{folder_.string()};
+};
+
+bool isDrop(const std::string& statement) { return statement.starts_with("drop table "); }
+
+TEST_F(RunLocksTest, TheTablesStayWriteLockedFromTheBackupThroughTheirDrops) {
+    sharedServer().query("DROP TABLE parceldb.haszn");  // a missing table has its stand-in
+    ServerSession session;
+    RecordingExecutor recording(session.query);
+    RecordingProgress progress;
+    parceldb::runCreation(recording, progress, {}, backup_);
+    const std::vector<std::string>& sent = recording.sent;
+
+    const auto firstDrop = std::find_if(sent.begin(), sent.end(), isDrop);
+    const auto afterDrops = std::find_if_not(firstDrop, sent.end(), isDrop);
+    ASSERT_EQ(afterDrops - firstDrop, 11) << "the eleven drops follow one another";
+    EXPECT_EQ(*afterDrops, "UNLOCK TABLES");
+    EXPECT_EQ(*(afterDrops + 1), " USE parceldb ");
+
+    const auto lastLock = std::find_if(std::make_reverse_iterator(firstDrop), sent.rend(), [](const std::string& s) {
+                              return s.starts_with("LOCK TABLES ");
+                          }).base() - 1;
+    EXPECT_EQ(*lastLock, "LOCK TABLES `parceldb`.`alresz` WRITE, `parceldb`.`berlo` WRITE, `parceldb`.`muvag` WRITE, "
+                         "`parceldb`.`tforma` WRITE, `parceldb`.`varos` WRITE, `parceldb`.`tulaj` WRITE, "
+                         "`parceldb`.`tabla` WRITE, `parceldb`.`kifiz` WRITE, `parceldb`.`fekves` WRITE, "
+                         "`parceldb`.`munk` WRITE");
+    for (auto statement = lastLock + 1; statement != firstDrop; ++statement) {
+        EXPECT_TRUE(statement->starts_with("SELECT ") || statement->starts_with("SHOW ") ||
+                    statement->starts_with("SET SESSION character_set_results") ||
+                    *statement == "CREATE TEMPORARY TABLE `parceldb`.`haszn` (`standIn` int)")
+            << "nothing but reads between the lock and the drops: " << *statement;
+    }
+    const auto firstLock = std::find_if(sent.begin(), sent.end(), [](const std::string& s) { return s.starts_with("LOCK"); });
+    for (const char* before : {"GRANT ALL ON ", "CREATE DATABASE ", " USE parceldb "}) {
+        EXPECT_NE(std::find_if(sent.begin(), firstLock, [&](const std::string& s) { return s.starts_with(before); }),
+                  firstLock)
+            << before << " comes before the locks";
+    }
+    ASSERT_EQ(progress.events.size(), kCompleteRunEvents.size() + 1);
+    EXPECT_TRUE(progress.events.front().starts_with("backup A táblák biztonsági mentése: " + folder_.string() + "/"));
+    EXPECT_EQ(sharedServer().query("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'parceldb'"),
+              "11\n");
+}
+
+TEST_F(RunLocksTest, ATableAnotherSessionHoldsIsNamedAndNothingIsDroppedOrLeftLocked) {
+    const std::string before = sharedServer().dumpParceldb();
+    ServerSession session;
+    RecordingProgress progress;
+    std::string error;
+    {
+        parceldb::testing::OtherSession holder(sharedServer().clientCommand(), "LOCK TABLES parceldb.tabla READ");
+        try {
+            parceldb::runCreation(session.query, progress, {}, backup_);
+        } catch (const parceldb::DatabaseError& e) {
+            error = e.what();
+        }
+    }
+    EXPECT_EQ(error, "A(z) „tabla” táblát egy másik program zárolja. Zárja be azt a programot, majd kattintson ismét "
+                     "a „Létrehoz” gombra.\nSQL Error: Lock wait timeout exceeded; try restarting transaction");
+    EXPECT_TRUE(progress.events.empty());
+    EXPECT_FALSE(fs::exists(folder_) && !fs::is_empty(folder_)) << "no backup was written";
+    EXPECT_EQ(sharedServer().dumpParceldb(), before) << "nothing was dropped";
+
+    // The same session goes on: it holds no table lock and no stand-in.
+    RecordingProgress next;
+    parceldb::runCreation(session.query, next, {}, backup_);
+    ASSERT_FALSE(next.events.empty());
+    EXPECT_TRUE(next.events.front().starts_with("backup "));
+}
+
+}  // namespace
