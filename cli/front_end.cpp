@@ -51,7 +51,7 @@ std::string joined(const std::vector<std::string>& names) {
     return text;
 }
 
-std::string atRiskText(const TablesAtRisk& atRisk) {
+std::string atRiskText(const TablesAtRisk& atRisk, bool keptFirst) {
     std::string text;
     if (!atRisk.holdingRows.empty()) {
         text += "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: " + joined(atRisk.holdingRows) + ".";
@@ -68,24 +68,36 @@ std::string atRiskText(const TablesAtRisk& atRisk) {
     } else {
         text += " ";
     }
+    if (keptFirst) {
+        return text + "A létrehozás törli ezeket a táblákat az adataikkal együtt; előtte biztonsági mentést "
+                      "készít róluk.";
+    }
     return text + "A létrehozás törli ezeket a táblákat az adataikkal együtt; törlés után az adatokat "
                   "nem lehet visszaállítani.";
 }
 
 // True when the run may go on: no data would be lost, or the user said so.
-// Reads through the run's own session, under its turn and its bounds.
-bool dataMayBeDropped(StatementExecutor& server, bool force) {
-    if (force) return true;
+// Reads through the run's own session, under its turn and its bounds; the
+// question names the server (`target`) the run is about to change.
+bool dataMayBeDropped(StatementExecutor& server, std::string_view target, const Invocation& invocation) {
+    if (invocation.force) return true;
+    const bool keptFirst = invocation.backup.folder.has_value();
     const TablesAtRisk atRisk = tablesAtRisk(server, kRetryByRunningAgain);
     if (atRisk.empty()) return true;
     if (!standardInputIsTerminal()) {
+        // An unreadable table cannot be kept in a backup either, and the run
+        // drops nothing it could not keep.
         const std::string_view rebuilds =
-            atRisk.unreadable.empty() ? "" : " (a --force a nem olvasható táblákat is újraépíti)";
-        printError(atRiskText(atRisk) + " Terminál nélkül ehhez a --force kapcsoló kell" + std::string(rebuilds) +
+            atRisk.unreadable.empty() ? ""
+            : keptFirst ? " (a --force --no-backup a nem olvasható táblákat is újraépíti, biztonsági mentés nélkül)"
+                        : " (a --force a nem olvasható táblákat is újraépíti)";
+        printError(atRiskText(atRisk, keptFirst) + " Terminál nélkül ehhez a --force kapcsoló kell" + std::string(rebuilds) +
                    "; " + std::string(kNothingDone));
         return false;
     }
-    if (confirmed("Figyelem: " + atRiskText(atRisk) + "\nFolytatja? [i/N] ")) return true;
+    if (confirmed("Figyelem: " + atRiskText(atRisk, keptFirst) + "\n" + std::string(target) + "\nFolytatja? [i/N] ")) {
+        return true;
+    }
     printError(kNothingDone);
     return false;
 }
@@ -112,8 +124,9 @@ int runBatch(const Invocation& invocation) {
             return kExitUsage;
         }
     }
-    PrintingProgress progress(
-        [force = invocation.force](StatementExecutor& server) { return dataMayBeDropped(server, force); });
+    PrintingProgress progress([&invocation](StatementExecutor& server, std::string_view target) {
+        return dataMayBeDropped(server, target, invocation);
+    });
     try {
         const StopOnSignal stopOnSignal;
         Connection server(defaultClientLibraryNames(), std::move(connection));

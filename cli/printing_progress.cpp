@@ -21,14 +21,17 @@ void PrintingProgress::showWaitNotice(std::string_view notice) {
     if (!notice.empty()) printLine(stderr, notice);
 }
 
-void PrintingProgress::showTarget(std::string_view line) { printLine(stdout, line); }
+void PrintingProgress::showTarget(std::string_view line) {
+    target_ = line;
+    printLine(stdout, line);
+}
 
 void PrintingProgress::showBackupLocation(std::string_view notice) { printLine(stdout, notice); }
 
 void PrintingProgress::showCompletionMessage(std::string_view message) { printLine(stdout, message); }
 
 bool PrintingProgress::beforeFirstChange(StatementExecutor& server) {
-    changesBegan_ = !lookBeforeChanges_ || lookBeforeChanges_(server);
+    changesBegan_ = !lookBeforeChanges_ || lookBeforeChanges_(server, target_);
     return changesBegan_;
 }
 

@@ -19,9 +19,10 @@ inline constexpr std::string_view kRetryByRunningAgain = "Zárja be azt a progra
 // first progress line.
 class PrintingProgress : public CreationProgress {
 public:
-    // `lookBeforeChanges` is asked, with the run's own session, whether the
-    // run may change the server.
-    explicit PrintingProgress(std::function<bool(StatementExecutor&)> lookBeforeChanges = {})
+    // `lookBeforeChanges` is asked, with the run's own session and the line
+    // naming the server, whether the run may change the server.
+    using Look = std::function<bool(StatementExecutor&, std::string_view target)>;
+    explicit PrintingProgress(Look lookBeforeChanges = {})
         : lookBeforeChanges_(std::move(lookBeforeChanges)) {}
 
     void setProgressCaption(std::size_t step, std::string_view caption) override;
@@ -42,7 +43,8 @@ public:
 private:
     void printLine(std::FILE* stream, std::string_view text);
 
-    std::function<bool(StatementExecutor&)> lookBeforeChanges_;
+    Look lookBeforeChanges_;
+    std::string target_;
     bool changesBegan_ = false;
     std::optional<std::string> writeFailure_;
 };

@@ -1,5 +1,7 @@
 #include "creation/backup.h"
 
+#include <mysqld_error.h>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -247,13 +249,21 @@ std::optional<std::string> BackupBeforeDrops::lockAndKeep(std::string_view& tabl
     // for a table that another session holds names that table.
     std::vector<std::string> existing;
     std::string lockList;
-    for (const TableStatements& statements : kTableStatements) {
-        if (std::find(found.begin(), found.end(), statements.name) == found.end()) continue;
-        existing.emplace_back(statements.name);
-        lockList += (lockList.empty() ? "" : ", ") + inParceldb(statements.name) + " WRITE";
-        table = statements.name;
-        execute(executor_, "LOCK TABLES " + lockList);
-        locked_ = true;
+    try {
+        for (const TableStatements& statements : kTableStatements) {
+            if (std::find(found.begin(), found.end(), statements.name) == found.end()) continue;
+            existing.emplace_back(statements.name);
+            lockList += (lockList.empty() ? "" : ", ") + inParceldb(statements.name) + " WRITE";
+            table = statements.name;
+            execute(executor_, "LOCK TABLES " + lockList);
+            locked_ = true;
+        }
+    } catch (const DatabaseError& error) {
+        // A table another session holds is named by the run; a table that
+        // cannot even be opened cannot be kept, and so is not dropped.
+        if (error.errorNumber() == ER_LOCK_WAIT_TIMEOUT || error.connectionLost()) throw;
+        table = {};
+        throw DatabaseError(error.errorNumber(), backupFailedText(*options_.folder, error.what()));
     }
     table = {};
     for (const TableStatements& statements : kTableStatements) {

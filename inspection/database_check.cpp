@@ -8,6 +8,7 @@
 #include "connection/text_encoding.h"
 #include "creation/schema_statements.h"
 #include "creation/session.h"
+#include "creation/target_description.h"
 
 namespace parceldb {
 namespace {
@@ -174,8 +175,8 @@ CheckReport checkDatabase(StatementExecutor& executor, const AccountOptions& acc
     // This session only: the definitions are written for it.
     for (Statement statement : kSessionSetup) executor.execute(statement);
 
-    const Rows server = rowsOf(executor, "SELECT @@hostname, @@version");
-    report.lines.push_back("Kiszolgáló: " + server.at(0).at(0) + ", " + server.at(0).at(1));
+    // The same line a run shows before it changes anything.
+    report.lines.push_back(targetDescription(executor));
 
     std::string names;
     for (const TableStatements& table : kTableStatements) names += (names.empty() ? "'" : ",'") + std::string(table.name) + "'";

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <regex>
@@ -96,7 +97,10 @@ TEST_F(BackupTest, TheBackupRestoresEveryTableAndRowByteForByteThroughEitherClie
     const std::vector<fs::path> files = filesIn(folder_);
     ASSERT_EQ(files.size(), 1u);
     const fs::path file = files.front();
-    EXPECT_EQ(run.out.substr(0, run.out.find('\n')), "A táblák biztonsági mentése: " + file.string())
+    // The server's line first, then the backup's, before the first progress line.
+    ASSERT_TRUE(run.out.starts_with("Kiszolgáló: ")) << run.out;
+    const std::string afterTarget = run.out.substr(run.out.find('\n') + 1);
+    EXPECT_EQ(afterTarget.substr(0, afterTarget.find('\n')), "A táblák biztonsági mentése: " + file.string())
         << "the line before the first progress line";
     EXPECT_TRUE(std::regex_match(file.filename().string(), std::regex(R"(parceldb-[A-Za-z0-9._-]+-\d{8}-\d{6}\.sql)")))
         << file;
@@ -146,7 +150,8 @@ TEST_F(BackupTest, ABackupThatDoesNotFitDropsNothingAndNamesTheFile) {
                             "/parceldb-[A-Za-z0-9._-]+-\\d{8}-\\d{6}\\.sql\\): No space left on device\\. "
                             "Egyetlen tábla sem törlődött\\.\n")))
         << run.err;
-    EXPECT_EQ(run.out, "") << "no line of a table";
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << "only the server's line, no line of a table";
+    EXPECT_TRUE(run.out.starts_with("Kiszolgáló: ")) << run.out;
     EXPECT_TRUE(filesIn(folder_).empty()) << "nothing half-written is left";
     EXPECT_EQ(sharedServer().dumpParceldb(), before) << "nothing was dropped";
     EXPECT_EQ(sharedServer().query("SELECT COUNT(*) FROM information_schema.processlist WHERE info LIKE 'LOCK%'"), "0\n");

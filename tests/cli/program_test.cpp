@@ -337,6 +337,10 @@ TEST_F(ProgramTest, TheAccountPasswordIsSetOnlyWhenGivenAndNeverShown) {
 
 const std::string kTablesWithData =
     "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: alresz, berlo, muvag, tforma, varos, tulaj, tabla, "
+    "haszn, kifiz, fekves. A létrehozás törli ezeket a táblákat az adataikkal együtt; előtte biztonsági mentést "
+    "készít róluk.";
+const std::string kTablesWithDataLostForGood =
+    "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: alresz, berlo, muvag, tforma, varos, tulaj, tabla, "
     "haszn, kifiz, fekves. A létrehozás törli ezeket a táblákat az adataikkal együtt; törlés után az adatokat "
     "nem lehet visszaállítani.";
 
@@ -344,10 +348,14 @@ TEST_F(ProgramTest, WithoutATerminalExistingDataIsKeptUnlessForced) {
     createUserData();
     const ProgramResult refused = run(local({"--batch"}));
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.out, "");
+    EXPECT_EQ(afterTargetLine(refused.out), "");
     EXPECT_EQ(refused.err, "parceldb-create: " + kTablesWithData +
                                " Terminál nélkül ehhez a --force kapcsoló kell; a létrehozás elmaradt.\n");
     EXPECT_EQ(userRows(), "1\n");
+    const ProgramResult refusedWithoutBackup = run(local({"--batch", "--no-backup"}));
+    EXPECT_EQ(refusedWithoutBackup.status, 1);
+    EXPECT_EQ(refusedWithoutBackup.err, "parceldb-create: " + kTablesWithDataLostForGood +
+                                            " Terminál nélkül ehhez a --force kapcsoló kell; a létrehozás elmaradt.\n");
 
     for (const char* force : {"-f", "--force"}) {
         const ProgramResult forced = run(local({"--batch", force}));
@@ -372,7 +380,9 @@ TEST_F(ProgramTest, OnATerminalTheQuestionDecides) {
     createUserData();
     for (const auto& c : cases) {
         TerminalSession session(PARCELDB_PROGRAM, local({"--batch"}), localServer());
-        session.waitFor("Figyelem: " + kTablesWithData + "\r\nFolytatja? [i/N] ");
+        // The question names the server the run is about to change.
+        session.waitFor("Figyelem: " + kTablesWithData + "\r\nKiszolgáló: ");
+        session.waitFor("\r\nFolytatja? [i/N] ");
         session.type(c.answer);
         EXPECT_EQ(session.finish(), c.status) << session.screen();
         EXPECT_EQ(userRows(), c.rowsAfter) << c.answer;
@@ -412,7 +422,7 @@ TEST_F(ProgramTest, TheBatchRunNamesItsServerBeforeTheFirstProgressLine) {
     } cases[] = {
         {local({"--batch"}), "Kiszolgáló: " + about + " (foglalat: " + server->server.socketPath() +
                                  "), változat: " + release + ", bejelentkezés: " + login + "@localhost"},
-        {overTcp({"--batch", "--force"}), "Kiszolgáló: " + about + " (TCP-port: " + std::to_string(server->port) +
+        {overTcp({"--batch", "--force", "--no-backup"}), "Kiszolgáló: " + about + " (TCP-port: " + std::to_string(server->port) +
                                               "), változat: " + release + ", bejelentkezés: " + kAdmin +
                                               "@localhost (fiók: " + kAdmin + "@127.0.0.1)"},
     };
@@ -488,7 +498,7 @@ TEST_F(ProgramTest, AFailedWriteOfTheOutputEndsWithOneAndSaysSo) {
     const std::string program = "MYSQL_UNIX_PORT=" + shellQuoted(kNoServerSocket) + " " + PARCELDB_PROGRAM;
     const std::string errors = (fs::path(PARCELDB_CLI_SERVER_DIR) / "full.err").string();
     for (const std::string& arguments : std::vector<std::string>{"--help", "--version", "--print-sql",
-                                        "--batch --no-defaults --socket=" + shellQuoted(server->server.socketPath())}) {
+                                        "--no-defaults --batch --socket=" + shellQuoted(server->server.socketPath())}) {
         std::string output;
         EXPECT_EQ(parceldb::testing::commandStatus(program + " " + arguments + " >/dev/full 2>" + errors, output), 1)
             << arguments;
@@ -530,21 +540,33 @@ TEST_F(ProgramTest, ATableThatCannotBeReadMayHoldDataAndForceRebuildsIt) {
                                "bennük: munk.\n  munk: SQL Error: File './parceldb/munk.MYD' not found"),
               std::string::npos)
         << refused.err;
-    EXPECT_NE(refused.err.find(" Terminál nélkül ehhez a --force kapcsoló kell (a --force a nem olvasható "
-                               "táblákat is újraépíti); a létrehozás elmaradt.\n"),
+    EXPECT_NE(refused.err.find(" Terminál nélkül ehhez a --force kapcsoló kell (a --force --no-backup a nem "
+                               "olvasható táblákat is újraépíti, biztonsági mentés nélkül); a létrehozás elmaradt.\n"),
               std::string::npos)
         << refused.err;
+    const ProgramResult refusedWithoutBackup = run(throughSocket({"--batch", "--no-backup"}));
+    EXPECT_NE(refusedWithoutBackup.err.find(" Terminál nélkül ehhez a --force kapcsoló kell (a --force a nem "
+                                            "olvasható táblákat is újraépíti); a létrehozás elmaradt.\n"),
+              std::string::npos)
+        << refusedWithoutBackup.err;
 
-    const ProgramResult forced = run(throughSocket({"--batch", "--force"}));
+    // What cannot be read cannot be kept: with the backup, nothing is dropped.
+    const ProgramResult kept = run(throughSocket({"--batch", "--force"}));
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_NE(kept.err.find("Egyetlen tábla sem törlődött."), std::string::npos) << kept.err;
+    EXPECT_EQ(tableCount(), "11\n");
+
+    const ProgramResult forced = run(throughSocket({"--batch", "--force", "--no-backup"}));
     EXPECT_EQ(forced.status, 0) << forced.err;
     EXPECT_EQ(query("SELECT COUNT(*) FROM parceldb.munk"), "0\n");
 }
 
 TEST_F(ProgramTest, ATerminationDuringTheRunStopsAfterTheStatementInProgressAndFreesTheTurn) {
     createUserData();
-    // The fourth drop waits for this session; `varos`, dropped next, keeps its rows.
+    // The fourth drop waits for this session; `varos`, dropped next, keeps its
+    // rows. (With the backup, its lock on the tables would wait instead, before any drop.)
     parceldb::testing::OtherSession holder(server->server.clientCommand(), "LOCK TABLES parceldb.tulaj READ");
-    TerminalSession session(PARCELDB_PROGRAM, throughSocket({"--batch", "--force"}), localServer());
+    TerminalSession session(PARCELDB_PROGRAM, throughSocket({"--batch", "--force", "--no-backup"}), localServer());
     waitForALockWait();
     kill(session.pid(), SIGTERM);
     holder.end();

@@ -260,7 +260,7 @@ TEST_F(CreationRunTest, AServerThatCannotTakeTheRunIsRefusedAfterItsChecksAndThe
         } catch (const DatabaseError& error) {
             EXPECT_EQ(error.what(), std::string(c.refusal));
         }
-        std::vector<std::string> expected(kPrelude.begin(), kPrelude.begin() + 3 + static_cast<long>(c.checksSent));
+        std::vector<std::string> expected(kPrelude.begin(), kPrelude.begin() + 4 + static_cast<long>(c.checksSent));
         expected.push_back(kRelease);
         EXPECT_EQ(standIn.queries(), expected);
         EXPECT_TRUE(progress.events.empty());
@@ -268,7 +268,7 @@ TEST_F(CreationRunTest, AServerThatCannotTakeTheRunIsRefusedAfterItsChecksAndThe
 }
 
 TEST_F(CreationRunTest, AServerWithoutGaleraPassesTheClusterCheck) {
-    standIn.failQuery(4, 1193, "Unknown system variable 'wsrep_on'");
+    standIn.failQuery(5, 1193, "Unknown system variable 'wsrep_on'");
     EXPECT_EQ(run(), "");
     EXPECT_EQ(progress.events, kCompleteRunEvents);
 }
@@ -284,7 +284,7 @@ TEST_F(CreationRunTest, AFrontEndThatSaysNoBeforeTheFirstChangeChangesNothingAnd
     EXPECT_EQ(parceldb::runCreation(query, declining), parceldb::RunOutcome::Declined);
     EXPECT_TRUE(declining.looked);
     std::vector<std::string> expected(kPrelude.begin(), kPrelude.begin() + kAccountStart);
-    expected.push_back(kPrelude[3]);
+    expected.push_back(kPrelude[4]);
     expected.push_back(kRelease);
     EXPECT_EQ(standIn.queries(), expected);
     EXPECT_TRUE(declining.events.empty());

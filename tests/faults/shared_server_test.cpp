@@ -207,7 +207,9 @@ TEST_F(SharedServerTest, AFailureThatIsNotTheServersGivesTheTurnBackAndTheNextRu
     EXPECT_EQ(sharedServer().dumpParceldb(), cleanDump_);
 }
 
-TEST_F(SharedServerTest, AStatementWithoutAWindows1250FormEndsTheRunBeforeItAsksTheServerAnything) {
+// A password with a letter cp1250 lacks once failed after CREATE USER had run;
+// now no account password but printable ASCII reaches the server at all.
+TEST_F(SharedServerTest, AnAccountPasswordBeyondAsciiEndsTheRunBeforeItAsksTheServerAnything) {
     parceldb::ConnectionOptions options;
     options.socket = sharedServer().socketPath();
     parceldb::Connection connection(parceldb::defaultClientLibraryNames(), options);
@@ -218,8 +220,7 @@ TEST_F(SharedServerTest, AStatementWithoutAWindows1250FormEndsTheRunBeforeItAsks
         parceldb::runCreation(query, progress, {"localhost", "jelszó \xF0\x9F\x94\x91"});
         ADD_FAILURE() << "the run went on";
     } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "a szöveg nem írható át Windows-1250 (cp1250) kódolásba: a(z) 58. bájtnál "
-                                   "kezdődő karakternek nincs ilyen alakja.");
+        EXPECT_EQ(error.what(), std::string(parceldb::kAccountPasswordRule));
     }
     EXPECT_FALSE(connection.isOpen()) << "nothing was sent";
     EXPECT_EQ(sharedServer().query("SELECT user, host FROM mysql.global_priv ORDER BY 1, 2"), accounts);
