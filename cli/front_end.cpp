@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string_view>
 
 #include "cli/exit_status.h"
@@ -102,17 +103,25 @@ bool dataMayBeDropped(StatementExecutor& server, std::string_view target, const 
     return false;
 }
 
-int runBatch(const Invocation& invocation) {
+// The connection's options, with the login password asked for on the
+// terminal when the command line said so; nothing when none came.
+std::optional<ConnectionOptions> withLoginPassword(const Invocation& invocation) {
     ConnectionOptions connection = invocation.connection.options;
-    AccountOptions account = invocation.account;
     if (invocation.connection.askForPassword) {
         const std::optional<std::string> password = readSecret(kPasswordPrompt);
         if (!password) {
             printError(kNoPassword);
-            return kExitFailed;
+            return std::nullopt;
         }
         connection.password = *password;
     }
+    return connection;
+}
+
+int runBatch(const Invocation& invocation) {
+    std::optional<ConnectionOptions> connection = withLoginPassword(invocation);
+    if (!connection) return kExitFailed;
+    AccountOptions account = invocation.account;
     if (invocation.askForAccountPassword) {
         account.password = readSecret(kAccountPasswordPrompt);
         if (!account.password) {
@@ -129,7 +138,7 @@ int runBatch(const Invocation& invocation) {
     });
     try {
         const StopOnSignal stopOnSignal;
-        Connection server(defaultClientLibraryNames(), std::move(connection));
+        Connection server(defaultClientLibraryNames(), std::move(*connection));
         Query query(server);
         StoppingExecutor stoppable(query);
         if (runCreation(stoppable, progress, account, invocation.backup) == RunOutcome::Declined) return kExitFailed;
@@ -160,17 +169,10 @@ int printed(const std::string& text) {
 
 // Read-only: no lock, no account password asked for, nothing that lasts.
 int runCheck(const Invocation& invocation) {
-    ConnectionOptions connection = invocation.connection.options;
-    if (invocation.connection.askForPassword) {
-        const std::optional<std::string> password = readSecret(kPasswordPrompt);
-        if (!password) {
-            printError(kNoPassword);
-            return kExitFailed;
-        }
-        connection.password = *password;
-    }
+    std::optional<ConnectionOptions> connection = withLoginPassword(invocation);
+    if (!connection) return kExitFailed;
     try {
-        Connection server(defaultClientLibraryNames(), std::move(connection));
+        Connection server(defaultClientLibraryNames(), std::move(*connection));
         Query query(server);
         const CheckReport report = checkDatabase(query, invocation.account);
         std::string text;

@@ -37,14 +37,7 @@ virtual_display_pid=
 wm_pid=
 holder_pid=
 program_pid=
-# Ends a process of ours: politely, and for good after five seconds.
-stop() {
-    local pid=$1 end=$((SECONDS + 5))
-    kill "$pid" 2>/dev/null || return 0
-    while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.05; done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
+source "$root/scripts/lib/stop-process.sh"
 cleanup() {
     [ -z "$program_pid" ] || stop "$program_pid"
     [ -z "$holder_pid" ] || stop "$holder_pid"

@@ -21,13 +21,7 @@ work=$(mktemp -d)
 chmod 700 "$work"
 weston_pid=
 program_pid=
-stop() {
-    local pid=$1 end=$((SECONDS + 5))
-    kill "$pid" 2>/dev/null || return 0
-    while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.05; done
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
+source "$root/scripts/lib/stop-process.sh"
 cleanup() {
     [ -z "$program_pid" ] || stop "$program_pid"
     [ -z "$weston_pid" ] || stop "$weston_pid"
