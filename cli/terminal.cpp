@@ -26,7 +26,9 @@ constexpr std::array kEndingSignals{SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 void endAtSignal(int signal) {
     int lineEnd = STDERR_FILENO;
     if (savedTerminal.saved) {
-        tcsetattr(savedTerminal.descriptor, TCSANOW, &savedTerminal.settings);
+        // Whatever part of the secret is still unread goes too: the shell
+        // must not read it as its next command.
+        tcsetattr(savedTerminal.descriptor, TCSAFLUSH, &savedTerminal.settings);
         lineEnd = savedTerminal.descriptor;
     }
     // The shell's prompt then starts on a line of its own.

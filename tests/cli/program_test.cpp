@@ -4,6 +4,7 @@
 // besides its socket.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -485,6 +486,9 @@ TEST_F(ProgramTest, ASignalDuringThePasswordPromptRestoresTheTerminalAndEndsWith
         session.waitFor("Jelszó: ");
         session.type("part");
         ASSERT_FALSE(session.echoes()) << "the prompt turns echo off";
+        // A pause after typing, as a user makes: the terminal has taken the
+        // letters in (without echo) before the signal comes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         if (c.signal == 0) session.type("\x03");
         else kill(session.pid(), c.signal);
         EXPECT_EQ(session.finish(), c.status) << c.signal;
