@@ -37,6 +37,18 @@ QString progressLineName(std::size_t step, bool done) {
     return caption.left(caption.indexOf(QStringLiteral(" létrehozva"))) + QStringLiteral(": még nincs létrehozva");
 }
 
+// A line of plain text beneath the eleven lines, where the wait notice shows,
+// hidden until it has something to say.
+QLabel* lineInThePlaceOf(QLabel& notice, const char* name) {
+    auto* line = new QLabel(notice.parentWidget());
+    line->setObjectName(name);
+    line->setGeometry(notice.geometry());
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    line->hide();
+    return line;
+}
+
 }  // namespace
 
 TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions account,
@@ -57,21 +69,10 @@ TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions 
     for (QLabel* label : findChildren<QLabel*>()) {
         if (label != WaitNotice) label->adjustSize();  // the notice keeps its two-line box
     }
-    targetLine_ = new QLabel(this);
-    targetLine_->setGeometry(WaitNotice->geometry());
-    targetLine_->setTextFormat(Qt::PlainText);
-    targetLine_->setWordWrap(true);
-    targetLine_->setObjectName("TargetLine");
-    targetLine_->hide();
-
+    targetLine_ = lineInThePlaceOf(*WaitNotice, "TargetLine");
     // Once a run has kept the tables' rows, the file takes the server's place.
-    backupNotice_ = new QLabel(this);
-    backupNotice_->setObjectName("BackupNotice");
-    backupNotice_->setGeometry(WaitNotice->geometry());
-    backupNotice_->setTextFormat(Qt::PlainText);
-    backupNotice_->setWordWrap(true);
+    backupNotice_ = lineInThePlaceOf(*WaitNotice, "BackupNotice");
     backupNotice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    backupNotice_->hide();
     WaitNotice->raise();
 
     for (std::size_t step = 1; step <= progressLines_.size(); ++step) {
