@@ -3,38 +3,15 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "creation/sql_quoting.h"
+
 namespace parceldb {
 namespace {
 
 constexpr std::size_t kMaxHostLength = 255;
 
 // `parceldb`@`host`, the host quoted as an identifier.
-std::string accountName(std::string_view host) {
-    std::string quoted = "`parceldb`@`";
-    for (char c : host) {
-        if (c == '`') quoted += '`';
-        quoted += c;
-    }
-    return quoted + "`";
-}
-
-// A string literal for a session whose sql_mode is empty (backslash escapes on).
-std::string stringLiteral(std::string_view text) {
-    std::string literal = "'";
-    for (char c : text) {
-        switch (c) {
-        case '\0': literal += "\\0"; break;
-        case '\n': literal += "\\n"; break;
-        case '\r': literal += "\\r"; break;
-        case '\x1a': literal += "\\Z"; break;
-        case '\\': literal += "\\\\"; break;
-        case '\'': literal += "\\'"; break;
-        case '"': literal += "\\\""; break;
-        default: literal += c;
-        }
-    }
-    return literal + "'";
-}
+std::string accountName(std::string_view host) { return "`parceldb`@" + quotedIdentifier(host); }
 
 }  // namespace
 

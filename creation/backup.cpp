@@ -16,6 +16,7 @@
 #include "connection/text_encoding.h"
 #include "creation/backup_file.h"
 #include "creation/schema_statements.h"
+#include "creation/sql_quoting.h"
 
 namespace parceldb {
 namespace {
@@ -52,26 +53,6 @@ void eachRow(StatementExecutor& executor, std::string_view sql, const RowHandler
 
 std::string text(const std::optional<std::string_view>& value) { return value ? std::string(*value) : std::string(); }
 
-std::string identifier(std::string_view name) {
-    std::string quoted = "`";
-    for (char c : name) {
-        if (c == '`') quoted += '`';
-        quoted += c;
-    }
-    return quoted + "`";
-}
-
-std::string stringLiteral(std::string_view value) {
-    std::string literal = "'";
-    for (char c : value) {
-        if (c == '\'' || c == '\\') literal += c;
-        literal += c;
-    }
-    return literal + "'";
-}
-
-std::string inParceldb(std::string_view table) { return "`parceldb`." + identifier(table); }
-
 // How a column's value is read and written back so that it comes back bit for bit.
 enum class ValueForm {
     Plain,       // numbers, as the server prints them (shortest exact form for DOUBLE)
@@ -100,7 +81,7 @@ ValueForm formOf(std::string_view dataType) {
 }
 
 std::string selected(const Column& column) {
-    const std::string name = identifier(column.name);
+    const std::string name = quotedIdentifier(column.name);
     switch (column.form) {
     case ValueForm::Plain:
     case ValueForm::Quoted: return name;
@@ -149,13 +130,13 @@ std::vector<Column> columnsOf(StatementExecutor& executor, std::string_view tabl
 void writeTable(StatementExecutor& executor, BackupFile& file, std::string_view table) {
     std::string definition;
     eachRow(executor, "SHOW CREATE TABLE " + inParceldb(table), [&definition](ResultRow row) { definition = text(row[1]); });
-    const std::string name = identifier(table);
+    const std::string name = quotedIdentifier(table);
     file.write("\nDROP TABLE IF EXISTS " + name + ";\n" + definition + ";\n");
 
     const std::vector<Column> columns = columnsOf(executor, table);
     std::string columnList, selection;
     for (const Column& column : columns) {
-        columnList += (columnList.empty() ? "" : ",") + identifier(column.name);
+        columnList += (columnList.empty() ? "" : ",") + quotedIdentifier(column.name);
         selection += (selection.empty() ? "" : ", ") + selected(column);
     }
     const std::string insertStart = "INSERT INTO " + name + " (" + columnList + ") VALUES ";

@@ -8,6 +8,7 @@
 #include "connection/text_encoding.h"
 #include "creation/schema_statements.h"
 #include "creation/session.h"
+#include "creation/sql_quoting.h"
 #include "creation/target_description.h"
 
 namespace parceldb {
@@ -36,14 +37,12 @@ void execute(StatementExecutor& executor, const std::string& sql) {
     executor.execute(lines);
 }
 
-std::string quotedName(std::string_view name) { return "`parceldb`.`" + std::string(name) + "`"; }
-
 // The run's definition of `table`, creating a temporary table of another name.
 std::vector<std::string> referenceDefinition(const TableStatements& table) {
     std::vector<std::string> lines(table.definition.begin(), table.definition.end());
     const std::string created = "CREATE TABLE `" + std::string(table.name) + "`";
     lines.front().replace(lines.front().find(created), created.size(),
-                          "CREATE TEMPORARY TABLE " + quotedName(std::string(kReferencePrefix) + std::string(table.name)));
+                          "CREATE TEMPORARY TABLE " + inParceldb(std::string(kReferencePrefix) + std::string(table.name)));
     return lines;
 }
 
@@ -117,8 +116,8 @@ std::string joined(const std::vector<std::string>& names) {
 
 // Empty when the table is as the run creates it, else how it differs.
 std::string differences(StatementExecutor& executor, const TableStatements& table) {
-    const std::string real = quotedName(table.name);
-    const std::string reference = quotedName(std::string(kReferencePrefix) + std::string(table.name));
+    const std::string real = inParceldb(table.name);
+    const std::string reference = inParceldb(std::string(kReferencePrefix) + std::string(table.name));
     const std::vector<std::string> definition = referenceDefinition(table);
     const std::vector<std::string_view> lines(definition.begin(), definition.end());
     executor.execute(lines);
@@ -192,7 +191,7 @@ CheckReport checkDatabase(StatementExecutor& executor, const AccountOptions& acc
             report.lines.push_back(name + ": hiányzik");
             continue;
         }
-        const std::string rows = rowsOf(executor, "SELECT COUNT(*) FROM " + quotedName(name)).at(0).at(0);
+        const std::string rows = rowsOf(executor, "SELECT COUNT(*) FROM " + inParceldb(name)).at(0).at(0);
         const std::string difference = differences(executor, table);
         if (difference.empty()) {
             report.lines.push_back(name + ": rendben, " + rows + " sor");
