@@ -93,6 +93,10 @@ void Connection::open() {
         unsigned int protocol = static_cast<unsigned int>(options_.transport);
         api.options(handle.get(), MYSQL_OPT_PROTOCOL, &protocol);
     }
+    if (api.optionsv) {
+        unsigned long maxPacketBytes = settings.maxPacketBytes;
+        api.optionsv(handle.get(), MYSQL_OPT_MAX_ALLOWED_PACKET, &maxPacketBytes);
+    }
     setTls(api, handle.get(), options_.tls);
     // No start database: the run names `parceldb` itself, so nothing else needs to exist.
     if (!api.realConnect(handle.get(), orNull(options_.host), orNull(user), orNull(options_.password), nullptr,

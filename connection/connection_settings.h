@@ -46,6 +46,9 @@ struct ConnectionSettings {
     unsigned long clientFlags;  // no start database, no multi-statements
     // Declared through the client library before connecting; no statement is sent.
     std::string_view characterSet;
+    // The longest packet the client library takes from the server: a row of
+    // the backup holds a value whole, so the protocol's own limit.
+    unsigned long maxPacketBytes;
 };
 
 inline constexpr ConnectionSettings kConnectionSettings{
@@ -54,6 +57,7 @@ inline constexpr ConnectionSettings kConnectionSettings{
     .writeTimeout = 60,
     .clientFlags = 0,
     .characterSet = "cp1250",
+    .maxPacketBytes = 1UL << 30,
 };
 
 }  // namespace parceldb

@@ -11,7 +11,6 @@
 #include <ctime>
 #include <system_error>
 
-#include "connection/connection_settings.h"
 #include "connection/database_error.h"
 #include "connection/text_encoding.h"
 #include "creation/backup_file.h"
@@ -23,21 +22,8 @@ namespace parceldb {
 namespace {
 
 constexpr std::string_view kUnlockTables = "UNLOCK TABLES";
-constexpr std::string_view kResultsInUtf8 = "SET SESSION character_set_results = utf8mb4";
-constexpr std::string_view kServerAndZone = "SELECT @@hostname, @@port, @@session.time_zone";
+constexpr std::string_view kServer = "SELECT @@hostname, @@port";
 constexpr std::string_view kSubfolder = "/parceldb-create/backups";
-
-// What mariadb-dump also sets for its restore: the file's own character set,
-// no checks that a restore in table order would trip over, and a SQL mode in
-// which an ID of 0 stays 0 and zero dates go in.
-constexpr std::string_view kScriptSettings =
-    "/*!40101 SET NAMES utf8mb4 */;\n"
-    "/*!40014 SET UNIQUE_CHECKS=0 */;\n"
-    "/*!40014 SET FOREIGN_KEY_CHECKS=0 */;\n"
-    "/*!40101 SET SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;\n"
-    "/*!40111 SET SQL_NOTES=0 */;\n"
-    "CREATE DATABASE /*!32312 IF NOT EXISTS*/ `parceldb`;\n"
-    "USE `parceldb`;\n";
 
 void execute(StatementExecutor& executor, std::string_view sql) {
     const std::array<std::string_view, 1> lines{sql};
@@ -155,8 +141,8 @@ std::optional<std::string> BackupBeforeDrops::lockAndKeep(std::string_view& tabl
             }
         }
         if (!anyRows) return std::nullopt;
-        std::array<std::string, 3> server;
-        eachRow(executor_, kServerAndZone, [&server](ResultRow row) {
+        std::array<std::string, 2> server;
+        eachRow(executor_, kServer, [&server](ResultRow row) {
             for (std::size_t at = 0; at < server.size(); ++at) server[at] = text(row[at]);
         });
         std::string name = "parceldb-" + fileNamePart(server[0]);
@@ -167,13 +153,7 @@ std::optional<std::string> BackupBeforeDrops::lockAndKeep(std::string_view& tabl
         file.write("-- parceldb-create: a „parceldb” adatbázis táblái a törlésük előtt\n"
                    "-- Kiszolgáló: " + commentText(server[0]) + ", idő: " + localTime("%Y-%m-%d %H:%M:%S") + "\n"
                    "-- Visszaállítás: mariadb < " + commentText(file.path()) + "\n");
-        file.write(kScriptSettings);
-        file.write("/*!40103 SET TIME_ZONE=" + stringLiteral(server[2]) + " */;\n");
-        execute(executor_, kResultsInUtf8);
-        resultsInUtf8_ = true;
-        for (const std::string& tableName : existing) writeTable(executor_, file, tableName);
-        execute(executor_, "SET SESSION character_set_results = " + std::string(kConnectionSettings.characterSet));
-        resultsInUtf8_ = false;
+        writeScript(executor_, file, existing);
         file.write("\n-- A mentés teljes.\n");
         file.commit();
         return file.path();
@@ -195,17 +175,13 @@ void BackupBeforeDrops::unlock() {
 
 // On the way out of a failed run: the session may live on (the window keeps
 // its connection), so it must not keep the tables locked, stand-ins in the
-// way, or results in a character set the connection does not read. Should
-// this fail too, the run's first failure is the one reported.
+// way. Should this fail too, the run's first failure is the one reported.
 void BackupBeforeDrops::giveBackQuietly() {
     try {
         for (const std::string& standIn : standIns_) {
             execute(executor_, "DROP TEMPORARY TABLE IF EXISTS " + inParceldb(standIn));
         }
         standIns_.clear();
-        if (resultsInUtf8_) {
-            execute(executor_, "SET SESSION character_set_results = " + std::string(kConnectionSettings.characterSet));
-        }
         if (locked_) execute(executor_, kUnlockTables);
     } catch (...) {
     }

@@ -55,7 +55,6 @@ private:
     StatementExecutor& executor_;
     BackupOptions options_;
     bool locked_ = false;
-    bool resultsInUtf8_ = false;
     std::vector<std::string> standIns_;
 };
 

@@ -1,39 +1,115 @@
 #include "creation/backup_script.h"
 
+#include <algorithm>
 #include <array>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "connection/connection_settings.h"
+#include "connection/database_error.h"
 #include "creation/sql_quoting.h"
 
 namespace parceldb {
 namespace {
 
-// Past this size an INSERT is ended and the next one begun, well below any
-// server's max_allowed_packet.
-constexpr std::size_t kInsertBytes = 1 << 20;
+// What mariadb-dump also sets for its restore: the file's own character set,
+// TIMESTAMPs in UTC, which every server knows without time-zone tables, no
+// checks that a restore in table order would trip over, and a SQL mode in
+// which an ID of 0 stays 0 and zero dates go in.
+constexpr std::string_view kScriptSettings =
+    "/*!40101 SET NAMES utf8mb4 */;\n"
+    "/*!40103 SET TIME_ZONE='+00:00' */;\n"
+    "/*!40014 SET UNIQUE_CHECKS=0 */;\n"
+    "/*!40014 SET FOREIGN_KEY_CHECKS=0 */;\n"
+    "/*!40101 SET SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;\n"
+    "/*!40111 SET SQL_NOTES=0 */;\n"
+    "CREATE DATABASE /*!32312 IF NOT EXISTS*/ `parceldb`;\n"
+    "USE `parceldb`;\n";
 
-void eachRow(StatementExecutor& executor, std::string_view sql, const RowHandler& handler) {
-    const std::array<std::string_view, 1> lines{sql};
-    executor.selectRows(lines, handler);
-}
+// How the session reads while the script is written: statements as utf8mb4
+// (the writer itself sends nothing but ASCII, see readRows), every value as
+// the bytes the server holds, TIMESTAMPs in the script's UTC.
+constexpr std::string_view kReadingForScript =
+    "SET SESSION character_set_client = utf8mb4, character_set_connection = utf8mb4, "
+    "character_set_results = binary, time_zone = '+00:00'";
+
+// A value longer than this goes into the script in pieces of this size.
+constexpr std::size_t kPieceBytes = 256 * 1024;
+constexpr std::string_view kStatementVariable = "@parceldb_create_statement";
+constexpr std::string_view kStatementName = "parceldb_create_statement";
+constexpr std::string_view kValueVariable = "@parceldb_create_value";
 
 std::string text(const std::optional<std::string_view>& value) { return value ? std::string(*value) : std::string(); }
+
+void appendHex(std::string& out, std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    const std::size_t start = out.size();
+    out.resize(start + 2 * bytes.size());
+    char* at = out.data() + start;
+    for (unsigned char byte : bytes) {
+        *at++ = kDigits[byte >> 4];
+        *at++ = kDigits[byte & 0x0F];
+    }
+}
+
+bool isAscii(std::string_view sql) {
+    return std::all_of(sql.begin(), sql.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+void execute(StatementExecutor& executor, std::string_view sql) {
+    const std::array<std::string_view, 1> lines{sql};
+    executor.execute(lines);
+}
+
+std::string warningsText(StatementExecutor& executor) {
+    std::string warnings;
+    const std::array<std::string_view, 1> show{"SHOW WARNINGS"};
+    executor.selectRows(show, [&warnings](ResultRow row) {
+        warnings += (warnings.empty() ? "" : "; ") + text(row[2]);
+    });
+    return warnings;
+}
+
+// Reads rows under kScriptReadingSettings. The executor sends its text in the
+// connection's cp1250 while the session reads utf8mb4: a statement naming
+// anything beyond ASCII goes over as hex and is prepared on the server. A
+// warning means a value may have been replaced, so it fails the read.
+void readRows(StatementExecutor& executor, std::string_view sql, std::string_view table, const RowHandler& handler) {
+    const bool prepared = !isAscii(sql);
+    if (prepared) {
+        std::string hex = "SET " + std::string(kStatementVariable) + " = X'";
+        appendHex(hex, sql);
+        execute(executor, hex + "'");
+        execute(executor, "PREPARE " + std::string(kStatementName) + " FROM " + std::string(kStatementVariable));
+    }
+    const std::string run = prepared ? "EXECUTE " + std::string(kStatementName) : std::string(sql);
+    const std::array<std::string_view, 1> lines{run};
+    executor.selectRows(lines, handler);
+    const std::array<std::string_view, 1> count{"SELECT @@warning_count"};
+    const std::optional<std::string> warnings = executor.selectValue(count);
+    if (warnings && *warnings != "0") {
+        throw DatabaseError(0, "a „" + std::string(table) + "” tábla olvasásakor a kiszolgáló figyelmeztetett (" +
+                                   warningsText(executor) + ")");
+    }
+    if (prepared) execute(executor, "DEALLOCATE PREPARE " + std::string(kStatementName));
+}
 
 // How a column's value is read and written back so that it comes back bit for bit.
 enum class ValueForm {
     Plain,       // numbers, as the server prints them (shortest exact form for DOUBLE)
     FloatWide,   // FLOAT read as DOUBLE, which prints its exact value
-    Quoted,      // dates and times, ASCII text
+    Quoted,      // dates and times, addresses and UUIDs: ASCII text the column reads back
     Bits,        // BIT, as b'...'
-    Hex,         // bytes, as X'...', under the column's character set if it has one
+    Bytes,       // everything else as the bytes the server holds, X'...' under the column's character set
 };
 
 struct Column {
     std::string name;
     ValueForm form;
     std::string characterSet;  // empty for byte columns
+    std::string selected;      // what the SELECT names; the name itself when empty
 };
 
 ValueForm formOf(std::string_view dataType) {
@@ -42,91 +118,226 @@ ValueForm formOf(std::string_view dataType) {
     }
     if (dataType == "float") return ValueForm::FloatWide;
     if (dataType == "bit") return ValueForm::Bits;
-    for (std::string_view temporal : {"date", "time", "datetime", "timestamp"}) {
-        if (dataType == temporal) return ValueForm::Quoted;
+    for (std::string_view quoted : {"date", "time", "datetime", "timestamp", "inet4", "inet6", "uuid"}) {
+        if (dataType == quoted) return ValueForm::Quoted;
     }
-    return ValueForm::Hex;
+    return ValueForm::Bytes;
 }
 
 std::string selected(const Column& column) {
-    const std::string name = quotedIdentifier(column.name);
+    const std::string name = column.selected.empty() ? quotedIdentifier(column.name) : column.selected;
     switch (column.form) {
-    case ValueForm::Plain:
-    case ValueForm::Quoted: return name;
     case ValueForm::FloatWide: return "CAST(" + name + " AS DOUBLE)";
     case ValueForm::Bits: return "BIN(" + name + ")";
-    case ValueForm::Hex: return "HEX(" + name + ")";
+    default: return name;
     }
-    return name;
 }
 
-void appendLiteral(std::string& out, const Column& column, const std::optional<std::string_view>& value) {
-    if (!value) {
-        out += "NULL";
-        return;
-    }
+// The value's bytes as X'...' under the column's character set.
+std::string hexLiteral(const Column& column, std::string_view bytes) {
+    std::string literal;
+    literal.reserve(2 * bytes.size() + column.characterSet.size() + 5);
+    if (!column.characterSet.empty()) literal += "_" + column.characterSet + " ";
+    literal += "X'";
+    appendHex(literal, bytes);
+    literal += "'";
+    return literal;
+}
+
+std::string literal(const Column& column, const std::optional<std::string_view>& value) {
+    if (!value) return "NULL";
     switch (column.form) {
     case ValueForm::Plain:
-    case ValueForm::FloatWide: out += *value; return;
-    case ValueForm::Quoted: out += stringLiteral(*value); return;
-    case ValueForm::Bits: out += "b'" + std::string(*value) + "'"; return;
-    case ValueForm::Hex:
-        if (value->empty()) {
-            out += "''";  // the same in every character set, and the commonest value by far
-            return;
+    case ValueForm::FloatWide: return std::string(*value);
+    case ValueForm::Quoted: return stringLiteral(*value);
+    case ValueForm::Bits: return "b'" + std::string(*value) + "'";
+    case ValueForm::Bytes:
+        if (value->empty()) return "''";  // the same in every character set, and the commonest value by far
+        return hexLiteral(column, *value);
+    }
+    return "NULL";
+}
+
+struct TableShape {
+    std::vector<Column> columns;
+    bool versioned = false;
+};
+
+TableShape shapeOf(StatementExecutor& executor, std::string_view table) {
+    TableShape shape;
+    readRows(executor,
+             "SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'parceldb' AND TABLE_NAME = " +
+                 stringLiteral(table),
+             table, [&shape](ResultRow row) { shape.versioned = text(row[0]) == "SYSTEM VERSIONED"; });
+    // Generated columns are made anew by the restore; the period's own
+    // columns of a versioned table are written with its history.
+    bool periodColumns = false;
+    readRows(executor,
+             "SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_SET_NAME, IS_GENERATED, GENERATION_EXPRESSION "
+             "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'parceldb' AND TABLE_NAME = " +
+                 stringLiteral(table) + " ORDER BY ORDINAL_POSITION",
+             table, [&](ResultRow row) {
+                 const std::string expression = text(row[4]);
+                 const bool period = expression == "ROW START" || expression == "ROW END";
+                 periodColumns = periodColumns || period;
+                 if (text(row[3]) != "NEVER" && !(shape.versioned && period)) return;
+                 shape.columns.push_back({text(row[0]), formOf(text(row[1])), text(row[2]), {}});
+             });
+    if (shape.versioned && !periodColumns) {
+        // Versioning added without columns of its own: the server's hidden pair.
+        shape.columns.push_back({"row_start", ValueForm::Quoted, {}, "ROW_START"});
+        shape.columns.push_back({"row_end", ValueForm::Quoted, {}, "ROW_END"});
+    }
+    return shape;
+}
+
+// Rows gathered into INSERTs of at most kScriptStatementBytes; a row too long
+// for one statement has its longest values built up in a user variable first.
+class RowWriter {
+public:
+    RowWriter(BackupFile& file, const std::vector<Column>& columns, std::string insertStart)
+        : file_(file), columns_(columns), insertStart_(std::move(insertStart)) {}
+
+    void add(ResultRow row) {
+        std::vector<std::string> literals(columns_.size());
+        std::size_t length = insertStart_.size() + 4;
+        for (std::size_t at = 0; at < columns_.size(); ++at) {
+            if (columns_[at].form == ValueForm::Bytes && row[at] && row[at]->size() > kPieceBytes) continue;
+            literals[at] = literal(columns_[at], row[at]);
+            length += literals[at].size() + 1;
         }
-        if (!column.characterSet.empty()) out += "_" + column.characterSet + " ";
-        out += "X'";
-        out += *value;
-        out += "'";
-        return;
+        std::vector<std::size_t> longest(columns_.size());
+        std::iota(longest.begin(), longest.end(), 0);
+        std::stable_sort(longest.begin(), longest.end(), [&literals](std::size_t a, std::size_t b) {
+            return literals[a].size() > literals[b].size();
+        });
+        for (std::size_t at : longest) {
+            if (length <= kScriptStatementBytes) break;
+            if (columns_[at].form != ValueForm::Bytes || !row[at]) continue;
+            length -= literals[at].size();
+            literals[at].clear();
+        }
+        std::vector<std::size_t> inVariables;
+        for (std::size_t at = 0; at < columns_.size(); ++at) {
+            if (!literals[at].empty()) continue;
+            literals[at] = std::string(kValueVariable) + std::to_string(at);
+            length += literals[at].size();
+            inVariables.push_back(at);
+        }
+        if (!inVariables.empty()) {
+            finish();
+            for (std::size_t at : inVariables) writeInPieces(literals[at], *row[at]);
+        }
+
+        if (!insert_.empty() && insert_.size() + length - insertStart_.size() > kScriptStatementBytes) finish();
+        insert_ += insert_.empty() ? insertStart_ : ",";
+        insert_ += '(';
+        for (std::size_t at = 0; at < literals.size(); ++at) {
+            if (at != 0) insert_ += ',';
+            insert_ += literals[at];
+        }
+        insert_ += ')';
+        if (!inVariables.empty()) {
+            finish();
+            std::string release = "SET ";
+            for (std::size_t at : inVariables) release += literals[at] + " = NULL" + (at == inVariables.back() ? ";\n" : ", ");
+            file_.write(release);
+        }
+    }
+
+    void finish() {
+        if (insert_.empty()) return;
+        insert_ += ";\n";
+        file_.write(insert_);
+        insert_.clear();
+    }
+
+private:
+    // Bytes only: the variable takes the column's character set when the row goes in.
+    void writeInPieces(const std::string& variable, std::string_view bytes) {
+        for (std::size_t at = 0; at < bytes.size(); at += kPieceBytes) {
+            std::string piece = "SET " + variable + " = ";
+            piece += at == 0 ? "X'" : "CONCAT(" + variable + ", X'";
+            appendHex(piece, bytes.substr(at, kPieceBytes));
+            piece += at == 0 ? "';\n" : "');\n";
+            file_.write(piece);
+        }
+    }
+
+    BackupFile& file_;
+    const std::vector<Column>& columns_;
+    const std::string insertStart_;
+    std::string insert_;
+};
+
+// Each trigger as the server reports it, under the sql_mode and character
+// set it was made with, which the restore sets around it.
+void writeTriggers(StatementExecutor& executor, BackupFile& file, std::string_view table) {
+    std::vector<std::string> names;
+    readRows(executor,
+             "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = 'parceldb' "
+             "AND EVENT_OBJECT_TABLE = " + stringLiteral(table) +
+                 " ORDER BY EVENT_MANIPULATION, ACTION_TIMING, ACTION_ORDER",
+             table, [&names](ResultRow row) { names.push_back(text(row[0])); });
+    for (const std::string& name : names) {
+        readRows(executor, "SHOW CREATE TRIGGER " + inParceldb(name), table, [&file](ResultRow row) {
+            file.write("SET @parceldb_create_sql_mode = @@SQL_MODE, SQL_MODE = " + stringLiteral(text(row[1])) +
+                       ", CHARACTER_SET_CLIENT = " + text(row[3]) + ", COLLATION_CONNECTION = " + text(row[4]) +
+                       ";\nDELIMITER ;;\n" + text(row[2]) +
+                       " ;;\nDELIMITER ;\nSET SQL_MODE = @parceldb_create_sql_mode;\n/*!40101 SET NAMES utf8mb4 */;\n");
+        });
     }
 }
 
-std::vector<Column> columnsOf(StatementExecutor& executor, std::string_view table) {
-    std::vector<Column> columns;
-    eachRow(executor,
-            "SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_SET_NAME FROM information_schema.COLUMNS "
-            "WHERE TABLE_SCHEMA = 'parceldb' AND TABLE_NAME = " + stringLiteral(table) +
-                " AND IS_GENERATED = 'NEVER' ORDER BY ORDINAL_POSITION",
-            [&columns](ResultRow row) {
-                columns.push_back({text(row[0]), formOf(text(row[1])), text(row[2])});
-            });
-    return columns;
+void writeTable(StatementExecutor& executor, BackupFile& file, std::string_view table) {
+    std::string definition;
+    readRows(executor, "SHOW CREATE TABLE " + inParceldb(table), table,
+             [&definition](ResultRow row) { definition = text(row[1]); });
+    const std::string name = quotedIdentifier(table);
+    file.write("\nDROP TABLE IF EXISTS " + name + ";\n" + definition + ";\n");
+
+    const TableShape shape = shapeOf(executor, table);
+    std::string columnList, selection;
+    for (const Column& column : shape.columns) {
+        columnList += (columnList.empty() ? "" : ",") + quotedIdentifier(column.name);
+        selection += (selection.empty() ? "" : ", ") + selected(column);
+    }
+    if (shape.versioned) file.write("SET @@SESSION.system_versioning_insert_history = 1;\n");
+    file.write("/*!40000 ALTER TABLE " + name + " DISABLE KEYS */;\n");
+    RowWriter rows(file, shape.columns, "INSERT INTO " + name + " (" + columnList + ") VALUES ");
+    readRows(executor,
+             "SELECT " + selection + " FROM " + inParceldb(table) + (shape.versioned ? " FOR SYSTEM_TIME ALL" : ""),
+             table, [&rows](ResultRow row) { rows.add(row); });
+    rows.finish();
+    file.write("/*!40000 ALTER TABLE " + name + " ENABLE KEYS */;\n");
+    if (shape.versioned) file.write("SET @@SESSION.system_versioning_insert_history = 0;\n");
+    writeTriggers(executor, file, table);
+}
+
+// Back to how the connection reads: its own character set, the server's time zone.
+std::string readingAsConnection() {
+    const std::string characterSet(kConnectionSettings.characterSet);
+    return "SET SESSION character_set_client = " + characterSet + ", character_set_connection = " + characterSet +
+           ", character_set_results = " + characterSet + ", time_zone = DEFAULT";
 }
 
 }  // namespace
 
-void writeTable(StatementExecutor& executor, BackupFile& file, std::string_view table) {
-    std::string definition;
-    eachRow(executor, "SHOW CREATE TABLE " + inParceldb(table), [&definition](ResultRow row) { definition = text(row[1]); });
-    const std::string name = quotedIdentifier(table);
-    file.write("\nDROP TABLE IF EXISTS " + name + ";\n" + definition + ";\n");
-
-    const std::vector<Column> columns = columnsOf(executor, table);
-    std::string columnList, selection;
-    for (const Column& column : columns) {
-        columnList += (columnList.empty() ? "" : ",") + quotedIdentifier(column.name);
-        selection += (selection.empty() ? "" : ", ") + selected(column);
+void writeScript(StatementExecutor& executor, BackupFile& file, std::span<const std::string> tables) {
+    file.write(kScriptSettings);
+    execute(executor, kReadingForScript);
+    try {
+        for (const std::string& table : tables) writeTable(executor, file, table);
+    } catch (...) {
+        // The session may live on (the window keeps its connection); the
+        // failure of the script is the one reported, not this one's.
+        try {
+            execute(executor, readingAsConnection());
+        } catch (const DatabaseError&) {
+        }
+        throw;
     }
-    const std::string insertStart = "INSERT INTO " + name + " (" + columnList + ") VALUES ";
-    file.write("/*!40000 ALTER TABLE " + name + " DISABLE KEYS */;\n");
-    std::string insert;
-    eachRow(executor, "SELECT " + selection + " FROM " + inParceldb(table), [&](ResultRow row) {
-        insert += insert.empty() ? insertStart : ",";
-        insert += '(';
-        for (std::size_t at = 0; at < columns.size(); ++at) {
-            if (at != 0) insert += ',';
-            appendLiteral(insert, columns[at], row[at]);
-        }
-        insert += ')';
-        if (insert.size() >= kInsertBytes) {
-            file.write(insert + ";\n");
-            insert.clear();
-        }
-    });
-    if (!insert.empty()) file.write(insert + ";\n");
-    file.write("/*!40000 ALTER TABLE " + name + " ENABLE KEYS */;\n");
+    execute(executor, readingAsConnection());
 }
 
 }  // namespace parceldb
