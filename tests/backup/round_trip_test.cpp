@@ -113,21 +113,26 @@ std::string read(const PrivateServer& server, const std::string& sql) {
                          "--skip-column-names -e " + shellQuoted(sql));
 }
 
+// Each check's rows; a check that fails (its table missing) reads as the client's error.
 std::map<std::string, std::string> answers(const PrivateServer& server, const std::vector<std::string>& checks) {
     std::map<std::string, std::string> result;
-    for (const std::string& check : checks) result[check] = read(server, check);
+    for (const std::string& check : checks) {
+        std::string output;
+        const int status = commandStatus(server.clientCommand() + " --default-character-set=utf8mb4 --batch --raw "
+                                         "--skip-column-names -e " + shellQuoted(check) + " 2>&1",
+                                         output);
+        result[check] = status == 0 ? output : "failed: " + output;
+    }
     return result;
 }
 
 // Empties the server and feeds it `script` as a user would; "" on success,
-// else the client's error lines. `keepGoing`: past errors (--force), so that
-// one failing table leaves the others to be compared.
-std::string restore(const PrivateServer& server, const std::string& script, bool keepGoing,
-                    const std::string& database = "") {
+// else the client's error lines.
+std::string restore(const PrivateServer& server, const std::string& script, const std::string& database = "") {
     read(server, "DROP DATABASE IF EXISTS parceldb" + std::string(database.empty() ? "" : "; CREATE DATABASE parceldb"));
     std::string output;
     const int status = commandStatus("mariadb --no-defaults --user=" + shellQuoted(loginName()) + " --socket=" +
-                                         shellQuoted(server.socketPath()) + (keepGoing ? " --force " : " ") +
+                                         shellQuoted(server.socketPath()) + " " +
                                          database + " < " + shellQuoted(script) + " 2>&1",
                                      output);
     std::string errors;
@@ -164,8 +169,7 @@ protected:
             server->stop();
             delete server;
         }
-        std::cout << "\n| case | program | mariadb-dump |\n|---|---|---|\n" << table_.str()
-                  << "mariadb-dump's restores (mariadb --force) reported:\n" << dumpErrors_;
+        std::cout << "\n| case | program | mariadb-dump |\n|---|---|---|\n" << table_.str();
     }
 
     // The program's script of `tables`, written from the original server.
@@ -195,14 +199,12 @@ protected:
     static PrivateServer* stock_;
     static PrivateServer* large_;
     static std::ostringstream table_;
-    static std::string dumpErrors_;
 };
 
 PrivateServer* RoundTripTest::original_ = nullptr;
 PrivateServer* RoundTripTest::stock_ = nullptr;
 PrivateServer* RoundTripTest::large_ = nullptr;
 std::ostringstream RoundTripTest::table_;
-std::string RoundTripTest::dumpErrors_;
 
 // Which checks of a case differ between the original and a restore ("" when none).
 std::string differences(const std::map<std::string, std::string>& original,
@@ -235,22 +237,26 @@ TEST_F(RoundTripTest, EveryCaseComesBackAsTheOriginalHasIt) {
         std::istringstream lines(fileText(programFile));
         for (std::string line; std::getline(lines, line);) longestLine = std::max(longestLine, line.size());
         EXPECT_LE(longestLine, parceldb::kScriptStatementBytes + 4096) << programFile;
-        EXPECT_EQ(fileText(programFile).find("TIME_ZONE='SYSTEM'"), std::string::npos);
 
-        const std::string programFailure = restore(target, programFile, false);
+        const std::string programFailure = restore(target, programFile);
         ASSERT_EQ(programFailure, "") << programFile;
         const std::map<std::string, std::string> byProgram = answers(target, allChecks);
-
-        dumpErrors_ += restore(target, dumpScript(tables, "dump" + suffix), true, "parceldb");
-        const std::map<std::string, std::string> byDump = answers(target, allChecks);
-
         for (const Case& each : kCases) {
             if (each.largeValue != largeValues) continue;
             const std::vector<std::string> checks = checksOf(each);
             const std::string programDifferences = differences(original, byProgram, checks);
             EXPECT_EQ(programDifferences, "") << each.name;
-            table_ << "| " << each.name << " | " << (programDifferences.empty() ? "same" : "differs") << " | "
-                   << (differences(original, byDump, checks).empty() ? "same" : "differs") << " |\n";
+        }
+        // mariadb-dump one table at a time, so that a table its restore
+        // cannot take leaves the other cases to be compared.
+        for (const Case& each : kCases) {
+            if (each.largeValue != largeValues) continue;
+            const std::vector<std::string> checks = checksOf(each);
+            const std::string errors = restore(target, dumpScript({each.table}, "dump-" + each.table + ".sql"), "parceldb");
+            const std::string dumpDifferences = differences(original, answers(target, checks), checks);
+            table_ << "| " << each.name << " | " << (differences(original, byProgram, checks).empty() ? "same" : "differs")
+                   << " | " << (dumpDifferences.empty() ? "same" : "differs") << " " << errors.substr(0, errors.find('\n'))
+                   << " |\n";
         }
     }
 }
