@@ -15,7 +15,8 @@ struct UnreadableTable {
 };
 
 // What a run would lose among the eleven tables of `parceldb`, each list in
-// creation order.
+// creation order: a table exactly as a run leaves it holds nothing of the
+// user's and is in neither.
 struct TablesAtRisk {
     std::vector<std::string> holdingRows;
     std::vector<UnreadableTable> unreadable;

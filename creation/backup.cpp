@@ -17,6 +17,7 @@
 #include "creation/backup_script.h"
 #include "creation/schema_statements.h"
 #include "creation/sql_quoting.h"
+#include "creation/table_inspection.h"
 
 namespace parceldb {
 namespace {
@@ -133,14 +134,13 @@ std::optional<std::string> BackupBeforeDrops::lockAndKeep(std::string_view& tabl
 
     std::string path = *options_.folder;
     try {
-        bool anyRows = false;
-        for (const std::string& name : existing) {
-            if (executor_.selectValue(std::array<std::string_view, 1>{"SELECT 1 FROM " + inParceldb(name) + " LIMIT 1"})) {
-                anyRows = true;
-                break;
-            }
+        // Tables exactly as a run leaves them hold nothing of the user's.
+        std::string waitingFor;
+        const TablesInspection inspection = inspectTables(executor_, RowCounting::upToTwo, waitingFor);
+        if (std::none_of(inspection.tables.begin(), inspection.tables.end(),
+                         [&inspection](const TableState& state) { return inspection.holdsUserData(state); })) {
+            return std::nullopt;
         }
-        if (!anyRows) return std::nullopt;
         std::array<std::string, 2> server;
         eachRow(executor_, kServer, [&server](ResultRow row) {
             for (std::size_t at = 0; at < server.size(); ++at) server[at] = text(row[at]);

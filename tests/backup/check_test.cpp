@@ -44,9 +44,15 @@ struct Change {
     std::string name;
     std::string sql;
     std::string line;  // the line that must say so
+    std::string restore = "";  // what a run would not put right
 };
 
-class CheckDifferenceTest : public ::testing::TestWithParam<Change> {};
+class CheckDifferenceTest : public ::testing::TestWithParam<Change> {
+protected:
+    void TearDown() override {
+        if (!GetParam().restore.empty()) sharedServer().query(GetParam().restore);
+    }
+};
 
 TEST_P(CheckDifferenceTest, EndsWithOneAndNamesWhatDiffers) {
     parceldb::testing::freshDatabase();
@@ -73,7 +79,47 @@ INSTANTIATE_TEST_SUITE_P(
                "varos: eltér (oszlopok: vKod), 1 sor"},
         Change{"OtherEngine", "ALTER TABLE parceldb.muvag ENGINE=InnoDB", "muvag: eltér (motor: InnoDB, várt: MyISAM), 1 sor"},
         Change{"MissingKey", "ALTER TABLE parceldb.tabla DROP KEY FKtabla1", "tabla: eltér (kulcsok: FKtabla1), 1 sor"},
-        Change{"MissingAccount", "DROP USER parceldb@localhost", "A(z) `parceldb`@`localhost` fiók: hiányzik"}),
+        Change{"MissingAccount", "DROP USER parceldb@localhost", "A(z) `parceldb`@`localhost` fiók: hiányzik"},
+        Change{"CheckConstraint", "ALTER TABLE parceldb.berlo ADD CONSTRAINT irszam_kell CHECK (bIrszam <> '')",
+               "berlo: eltér (CHECK megszorítás: irszam_kell), 1 sor"},
+        Change{"Trigger",
+               "CREATE TRIGGER parceldb.nem_szabad BEFORE INSERT ON parceldb.tulaj FOR EACH ROW SIGNAL SQLSTATE '45000'",
+               "tulaj: eltér (trigger: nem_szabad), 1 sor"},
+        Change{"LockedAccount", "ALTER USER parceldb@localhost ACCOUNT LOCK",
+               "A(z) `parceldb`@`localhost` fiók: zárolva", "DROP USER parceldb@localhost"},
+        Change{"ExpiredPassword", "ALTER USER parceldb@localhost PASSWORD EXPIRE",
+               "A(z) `parceldb`@`localhost` fiók: a jelszava lejárt", "DROP USER parceldb@localhost"},
+        Change{"ExtraRights", "GRANT SELECT ON mysql.* TO parceldb@localhost",
+               "A(z) `parceldb`@`localhost` fiók: további jog: GRANT SELECT ON `mysql`.* TO `parceldb`@`localhost`",
+               "DROP USER parceldb@localhost"},
+        Change{"RightsOnEveryDatabase", "GRANT ALL ON *.* TO parceldb@localhost WITH GRANT OPTION",
+               "A(z) `parceldb`@`localhost` fiók: további jog: GRANT ALL PRIVILEGES ON *.* TO `parceldb`@`localhost` "
+               "WITH GRANT OPTION",
+               "DROP USER parceldb@localhost"}),
     [](const auto& info) { return info.param.name; });
+
+// A login that may only read `parceldb`: the tables are judged, and what it
+// may not read is said to be unchecked, with the right it would take.
+TEST(CheckTest, ALoginThatMayOnlyReadTheDatabaseJudgesTheTables) {
+    parceldb::testing::freshDatabase();
+    sharedServer().query("DROP USER IF EXISTS olvaso@localhost; CREATE USER olvaso@localhost IDENTIFIED BY 'Olvas1'; "
+                         "GRANT SELECT ON parceldb.* TO olvaso@localhost");
+    const std::vector<std::string> login{"--user=olvaso", "--password=Olvas1", "--check"};
+    const ProgramResult asMade = runAgainstSharedServer(login);
+    EXPECT_EQ(asMade.status, 0) << asMade.out << asMade.err;
+    EXPECT_EQ(asMade.err, "");
+    EXPECT_EQ(lineOf(asMade.out, "alresz:"), "alresz: rendben, 1 sor");
+    EXPECT_EQ(lineOf(asMade.out, "munk:"), "munk: rendben, 0 sor");
+    EXPECT_EQ(lineOf(asMade.out, "Triggerek:"),
+              "Triggerek: nem ellenőrizhetők: ehhez TRIGGER jog kell a parceldb adatbázison");
+    EXPECT_EQ(lineOf(asMade.out, "A(z)"),
+              "A(z) `parceldb`@`localhost` fiók: nem ellenőrizhető: ehhez SELECT jog kell a mysql adatbázison");
+
+    sharedServer().query("ALTER TABLE parceldb.kifiz ADD COLUMN kMegj varchar(20)");
+    const ProgramResult changed = runAgainstSharedServer(login);
+    EXPECT_EQ(changed.status, 1) << changed.out << changed.err;
+    EXPECT_EQ(lineOf(changed.out, "kifiz:"), "kifiz: eltér (oszlopok: kMegj), 1 sor");
+    sharedServer().query("DROP USER olvaso@localhost");
+}
 
 }  // namespace

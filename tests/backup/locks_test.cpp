@@ -63,6 +63,7 @@ bool isDrop(const std::string& statement) { return statement.starts_with("drop t
 
 TEST_F(RunLocksTest, TheTablesStayWriteLockedFromTheBackupThroughTheirDrops) {
     sharedServer().query("DROP TABLE parceldb.haszn");  // a missing table has its stand-in
+    sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('u')");  // the user's row: a backup is due
     ServerSession session;
     RecordingExecutor recording(session.query);
     RecordingProgress progress;
@@ -101,6 +102,7 @@ TEST_F(RunLocksTest, TheTablesStayWriteLockedFromTheBackupThroughTheirDrops) {
 }
 
 TEST_F(RunLocksTest, ATableAnotherSessionHoldsIsNamedAndNothingIsDroppedOrLeftLocked) {
+    sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('u')");  // the user's row: a backup is due
     const std::string before = sharedServer().dumpParceldb();
     ServerSession session;
     RecordingProgress progress;

@@ -337,13 +337,11 @@ TEST_F(ProgramTest, TheAccountPasswordIsSetOnlyWhenGivenAndNeverShown) {
 // ---- Destroying data asks first --------------------------------------------------
 
 const std::string kTablesWithData =
-    "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: alresz, berlo, muvag, tforma, varos, tulaj, tabla, "
-    "haszn, kifiz, fekves. A létrehozás törli ezeket a táblákat az adataikkal együtt; előtte biztonsági mentést "
-    "készít róluk.";
+    "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: varos. A létrehozás törli ezeket a táblákat az "
+    "adataikkal együtt; előtte biztonsági mentést készít róluk.";
 const std::string kTablesWithDataLostForGood =
-    "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: alresz, berlo, muvag, tforma, varos, tulaj, tabla, "
-    "haszn, kifiz, fekves. A létrehozás törli ezeket a táblákat az adataikkal együtt; törlés után az adatokat "
-    "nem lehet visszaállítani.";
+    "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: varos. A létrehozás törli ezeket a táblákat az "
+    "adataikkal együtt; törlés után az adatokat nem lehet visszaállítani.";
 
 TEST_F(ProgramTest, WithoutATerminalExistingDataIsKeptUnlessForced) {
     createUserData();

@@ -1,0 +1,229 @@
+#include "creation/table_inspection.h"
+
+#include <mysqld_error.h>
+
+#include <algorithm>
+#include <array>
+
+#include "connection/database_error.h"
+#include "connection/text_encoding.h"
+#include "creation/run_table_shapes.h"
+#include "creation/sql_quoting.h"
+
+namespace parceldb {
+namespace {
+
+using Row = std::vector<std::string>;
+
+// Every row, each column as UTF-8 text; NULL as an empty text.
+std::vector<Row> rowsOf(StatementExecutor& executor, const std::string& sql) {
+    std::vector<Row> rows;
+    const std::array<std::string_view, 1> lines{sql};
+    executor.selectRows(lines, [&rows](ResultRow row) {
+        Row& columns = rows.emplace_back();
+        for (const std::optional<std::string_view>& value : row) {
+            columns.push_back(value ? windows1250ToUtf8(*value) : std::string());
+        }
+    });
+    return rows;
+}
+
+std::string elevenNames() {
+    std::string names;
+    for (const RunTableShape& table : kRunTableShapes) names += (names.empty() ? "" : ",") + stringLiteral(table.name);
+    return names;
+}
+
+// Each query returns the table's name first, in the same shape as the parts of
+// RunTableShape, so that both sides compare as text.
+constexpr std::string_view kTablesQuery =
+    "SELECT TABLE_NAME, TABLE_TYPE, ENGINE, TABLE_COLLATION, CREATE_OPTIONS, TABLE_COMMENT "
+    "FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'parceldb' "
+    "AND TABLE_TYPE NOT IN ('VIEW', 'TEMPORARY') AND TABLE_NAME IN ";
+constexpr std::string_view kColumnsQuery =
+    "SELECT TABLE_NAME, COLUMN_NAME, CONCAT_WS(' ', COLUMN_TYPE, IF(IS_NULLABLE = 'YES', 'NULL', 'NOT NULL'), "
+    "CONCAT('DEFAULT ', IFNULL(COLUMN_DEFAULT, 'NULL')), CONCAT('COLLATE ', COLLATION_NAME), NULLIF(EXTRA, ''), "
+    "IF(COLUMN_COMMENT = '', NULL, CONCAT('COMMENT ', QUOTE(COLUMN_COMMENT)))) "
+    "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'parceldb' AND TABLE_NAME IN ";
+constexpr std::string_view kColumnsOrder = " ORDER BY TABLE_NAME, ORDINAL_POSITION";
+constexpr std::string_view kKeysQuery =
+    "SELECT TABLE_NAME, INDEX_NAME, CONCAT_WS(' ', IF(MIN(NON_UNIQUE) = 0, 'UNIQUE', NULL), "
+    "CONCAT('(', GROUP_CONCAT(CONCAT(COLUMN_NAME, IFNULL(CONCAT('(', SUB_PART, ')'), '')) "
+    "ORDER BY SEQ_IN_INDEX SEPARATOR ','), ')'), MIN(INDEX_TYPE)) "
+    "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = 'parceldb' AND TABLE_NAME IN ";
+constexpr std::string_view kKeysOrder = " GROUP BY TABLE_NAME, INDEX_NAME ORDER BY TABLE_NAME, INDEX_NAME";
+constexpr std::string_view kCheckConstraintsQuery =
+    "SELECT TABLE_NAME, CONSTRAINT_NAME FROM information_schema.CHECK_CONSTRAINTS "
+    "WHERE CONSTRAINT_SCHEMA = 'parceldb' AND TABLE_NAME IN ";
+constexpr std::string_view kTriggersQuery =
+    "SELECT EVENT_OBJECT_TABLE, TRIGGER_NAME FROM information_schema.TRIGGERS "
+    "WHERE EVENT_OBJECT_SCHEMA = 'parceldb' AND EVENT_OBJECT_TABLE IN ";
+// information_schema.TRIGGERS leaves out, without a word, the triggers of
+// tables the login has no TRIGGER right on; so the login's own rights say
+// whether an empty answer means none.
+constexpr std::string_view kTriggerRightQuery =
+    "SELECT COUNT(*) FROM (SELECT GRANTEE, PRIVILEGE_TYPE, '' AS TABLE_SCHEMA FROM information_schema.USER_PRIVILEGES "
+    "UNION ALL SELECT GRANTEE, PRIVILEGE_TYPE, TABLE_SCHEMA FROM information_schema.SCHEMA_PRIVILEGES) AS rights "
+    "WHERE PRIVILEGE_TYPE = 'TRIGGER' AND (TABLE_SCHEMA = '' OR 'parceldb' LIKE TABLE_SCHEMA) "
+    "AND GRANTEE = CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', "
+    "SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''')";
+
+// The parts of `table` the server reports, keyed by name, in its order.
+std::vector<std::pair<std::string, std::string>> partsOf(const std::vector<Row>& rows, std::string_view table) {
+    std::vector<std::pair<std::string, std::string>> parts;
+    for (const Row& row : rows) {
+        if (row.at(0) == table) parts.emplace_back(row.at(1), row.at(2));
+    }
+    return parts;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// The names whose description is not the same on both sides: missing, added
+// or changed, first as found, then as expected. When none differs but the
+// order does, `orderDiffers`.
+std::vector<std::string> differingNames(const std::vector<std::pair<std::string, std::string>>& found,
+                                        std::span<const ShapePart> expected, bool& orderDiffers) {
+    auto expectedShape = [&expected](const std::string& name) -> std::optional<std::string_view> {
+        for (const ShapePart& part : expected) {
+            if (part.name == name) return part.shape;
+        }
+        return std::nullopt;
+    };
+    auto foundShape = [&found](std::string_view name) -> std::optional<std::string_view> {
+        for (const auto& [partName, shape] : found) {
+            if (partName == name) return shape;
+        }
+        return std::nullopt;
+    };
+    std::vector<std::string> names;
+    for (const auto& [name, shape] : found) {
+        if (expectedShape(name) != std::optional<std::string_view>(shape)) names.push_back(name);
+    }
+    for (const ShapePart& part : expected) {
+        if (!foundShape(part.name)) names.emplace_back(part.name);
+    }
+    orderDiffers = false;
+    if (names.empty()) {
+        for (std::size_t at = 0; at < found.size(); ++at) {
+            if (found[at].first != expected[at].name) orderDiffers = true;
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> definitionDifferences(const Row& table, const std::vector<Row>& columns,
+                                               const std::vector<Row>& keys, const RunTableShape& shape) {
+    std::vector<std::string> found;
+    if (table.at(1) != "BASE TABLE") found.push_back("típus: " + table.at(1));
+    if (table.at(2) != kRunEngine) found.push_back("motor: " + table.at(2) + ", várt: " + std::string(kRunEngine));
+    if (table.at(3) != kRunCollation) {
+        found.push_back("rendezés: " + table.at(3) + ", várt: " + std::string(kRunCollation));
+    }
+    if (!table.at(4).empty()) found.push_back("táblabeállítások: " + table.at(4));
+    if (!table.at(5).empty()) found.push_back("megjegyzés: " + table.at(5));
+    bool orderDiffers = false;
+    const std::vector<std::string> differingColumns = differingNames(partsOf(columns, shape.name), shape.columns, orderDiffers);
+    if (!differingColumns.empty()) found.push_back("oszlopok: " + joined(differingColumns));
+    if (orderDiffers) found.push_back("oszlopok sorrendje");
+    const std::vector<std::string> differingKeys = differingNames(partsOf(keys, shape.name), shape.keys, orderDiffers);
+    if (!differingKeys.empty()) found.push_back("kulcsok: " + joined(differingKeys));
+    return found;
+}
+
+// The table's row count and, when it has the run's columns, its rows as the
+// seed row is written down (the first one, which is all that matters when
+// there is one). The table is named once only: under LOCK TABLES a second
+// mention would need a lock of its own.
+std::string rowsProbe(const RunTableShape& shape, bool runsColumns, RowCounting counting) {
+    const std::string table = inParceldb(shape.name);
+    std::string seed = "NULL";
+    if (runsColumns && !shape.seedRow.empty()) {
+        seed = "CONCAT_WS(','";
+        for (const ShapePart& column : shape.columns) seed += ", QUOTE(" + quotedIdentifier(column.name) + ")";
+        seed += ")";
+    }
+    const std::string rows = counting == RowCounting::every
+                                 ? table
+                                 : "(SELECT " + seed + " AS seed FROM " + table + " LIMIT 2) AS probe";
+    if (counting == RowCounting::upToTwo) seed = "seed";
+    return "SELECT " + stringLiteral(shape.name) + ", COUNT(*), MIN(" + seed + ") FROM " + rows;
+}
+
+void takeRows(TableState& state, const RunTableShape& shape, const Row& probe) {
+    state.rows = std::stoull(probe.at(1));
+    const std::uint64_t seedRows = shape.seedRow.empty() ? 0 : 1;
+    state.onlySeedRows = state.rows == 0 || (state.rows == seedRows && probe.at(2) == shape.seedRow);
+}
+
+}  // namespace
+
+bool TablesInspection::holdsUserData(const TableState& table) const {
+    return table.exists && (!table.differences.empty() || !table.onlySeedRows || table.unreadable || !triggersVisible);
+}
+
+TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting, std::string& waitingFor) {
+    const std::string names = "(" + elevenNames() + ")";
+    const std::vector<Row> tables = rowsOf(executor, std::string(kTablesQuery) + names);
+    const std::vector<Row> columns = rowsOf(executor, std::string(kColumnsQuery) + names + std::string(kColumnsOrder));
+    const std::vector<Row> keys = rowsOf(executor, std::string(kKeysQuery) + names + std::string(kKeysOrder));
+    const std::vector<Row> checks = rowsOf(executor, std::string(kCheckConstraintsQuery) + names);
+    const std::vector<Row> triggers = rowsOf(executor, std::string(kTriggersQuery) + names);
+
+    TablesInspection inspection;
+    inspection.triggersVisible = !triggers.empty() || rowsOf(executor, std::string(kTriggerRightQuery)).at(0).at(0) != "0";
+    std::vector<std::pair<std::string, std::string>> probes;  // table, query
+    for (const RunTableShape& shape : kRunTableShapes) {
+        TableState& state = inspection.tables.emplace_back();
+        state.name = shape.name;
+        const auto table = std::find_if(tables.begin(), tables.end(), [&shape](const Row& row) { return row.at(0) == shape.name; });
+        if (table == tables.end()) continue;
+        state.exists = true;
+        state.differences = definitionDifferences(*table, columns, keys, shape);
+        for (const Row& check : checks) {
+            if (check.at(0) == shape.name) state.differences.push_back("CHECK megszorítás: " + check.at(1));
+        }
+        for (const Row& trigger : triggers) {
+            if (trigger.at(0) == shape.name) state.differences.push_back("trigger: " + trigger.at(1));
+        }
+        probes.emplace_back(state.name, rowsProbe(shape, state.differences.empty(), counting));
+    }
+    if (probes.empty()) return inspection;
+
+    auto stateOf = [&inspection](const std::string& name) -> TableState& {
+        return *std::find_if(inspection.tables.begin(), inspection.tables.end(),
+                             [&name](const TableState& state) { return state.name == name; });
+    };
+    auto shapeOf = [](const std::string& name) -> const RunTableShape& {
+        return *std::find_if(kRunTableShapes.begin(), kRunTableShapes.end(),
+                             [&name](const RunTableShape& shape) { return shape.name == name; });
+    };
+    std::string together;
+    for (const auto& [name, probe] : probes) together += (together.empty() ? "" : " UNION ALL ") + probe;
+    try {
+        for (const Row& row : rowsOf(executor, together)) takeRows(stateOf(row.at(0)), shapeOf(row.at(0)), row);
+        return inspection;
+    } catch (const DatabaseError& error) {
+        if (error.connectionLost()) throw;
+    }
+    // One of them cannot be read: table by table, to name it.
+    for (const auto& [name, probe] : probes) {
+        try {
+            takeRows(stateOf(name), shapeOf(name), rowsOf(executor, probe).at(0));
+        } catch (const DatabaseError& error) {
+            if (error.connectionLost()) throw;
+            if (error.errorNumber() == ER_LOCK_WAIT_TIMEOUT) {
+                waitingFor = name;
+                throw;
+            }
+            stateOf(name).unreadable = error.what();
+        }
+    }
+    return inspection;
+}
+
+}  // namespace parceldb
