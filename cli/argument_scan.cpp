@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <iterator>
 
 #include "cli/option_table.h"
@@ -28,6 +29,46 @@ void hideSecret(char* secret) {
 
 bool isPassword(std::string_view name) {
     return std::find(std::begin(kPasswordOptions), std::end(kPasswordOptions), name) != std::end(kPasswordOptions);
+}
+
+// `--NAME=SECRET` where NAME, with `_` for `-` and any `loose-` before it, is
+// a beginning of a password option's name.
+bool hidesLongPassword(char* word) {
+    const std::string_view text = word;
+    const std::size_t equals = text.find('=');
+    if (!text.starts_with("--") || equals == std::string_view::npos) return false;
+    std::string name = normalOptionName(text.substr(2, equals - 2));
+    if (name.starts_with("loose-")) name.erase(0, std::string_view("loose-").size());
+    if (name.empty()) return false;
+    for (std::string_view password : kPasswordOptions) {
+        if (password.starts_with(name)) {
+            hideSecret(word + equals + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// `-pSECRET`, also behind letters that take no value (`-fpSECRET`).
+void hideShortPassword(char* word) {
+    if (word[0] != '-' || word[1] == '-') return;
+    for (char* letter = word + 1; *letter; ++letter) {
+        if (*letter == 'p') return hideSecret(letter + 1);
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& each : kOptions) {
+            if (each.shortName.size() == 1 && each.shortName[0] == *letter) spec = &each;
+        }
+        if (!spec || spec->value != OptionValue::None) return;
+    }
+}
+
+// Every word that carries a password, wherever it stands (after `--`, after
+// a word that is no option, after a refused option), so that no process
+// listing, message or window shows it.
+void hideEveryPassword(int argc, char** argv) {
+    for (int index = 1; index < argc; ++index) {
+        if (!hidesLongPassword(argv[index])) hideShortPassword(argv[index]);
+    }
 }
 
 int argumentKind(OptionValue value) {
@@ -129,6 +170,11 @@ public:
             if (std::string_view(argument) == "--") break;
             if (std::string_view(argument) == "-?") arguments_[index] = const_cast<char*>("--help");
             else if (std::string_view(argument).starts_with("--")) underscoresAsDashes(argument);
+            // `--loose-NAME` is --NAME to the client. The copy holds the word
+            // outside argv; argv's own is cleared of passwords below.
+            if (std::string_view(arguments_[index]).starts_with("--loose-")) {
+                arguments_[index] = looseless_.emplace_back("--" + std::string(argument + 8)).data();
+            }
         }
         arguments_.push_back(nullptr);
         const OptionTables& tables = optionTables();
@@ -145,6 +191,7 @@ public:
             if (code == -1) break;
             take(code, longIndex, at);
         }
+        hideEveryPassword(argc_, argv_);
         if (!result_.error && optind < count) {
             result_.error = "váratlan argumentum: " + std::string(arguments_[static_cast<std::size_t>(optind)]);
         }
@@ -167,7 +214,10 @@ private:
         const bool isLong = longIndex >= 0;
         const std::string typed = typedOption(arguments_[static_cast<std::size_t>(at)]);
         if (code == '?' || code == ':') return failOn(code, at, typed);
-        if (code >= kForeignOption) return fail("ismeretlen kapcsoló: " + typed);
+        if (code >= kForeignOption) {
+            return fail("a(z) --" + std::string(kClientOptionNames[code - kForeignOption]) +
+                        " a mariadb kliens kapcsolója, erre ennek a programnak nincs szüksége");
+        }
         const OptionSpec* spec = isLong ? &kOptions[code] : OptionTables::findShort(static_cast<char>(code));
         if (!spec) return fail("ismeretlen kapcsoló: " + typed);
         if (spec->place == OptionPlace::Leading) {
@@ -224,6 +274,7 @@ private:
     int argc_;
     char** argv_;
     std::vector<char*> arguments_;
+    std::deque<std::string> looseless_;
     ScannedArguments result_;
 };
 

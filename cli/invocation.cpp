@@ -141,6 +141,9 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
         return refused(error.what());
     }
     applyEnvironment(invocation.connection, environment);
+    if (invocation.connection.options.transport == Transport::Pipe && !given("print-sql")) {
+        return refused("a PIPE kapcsolat (a Windows elnevezett csövei) ezen a rendszeren nem használható");
+    }
 
     if (own.host) {
         if (!isValidAccountHost(*own.host)) {

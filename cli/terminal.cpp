@@ -108,14 +108,17 @@ void writeAll(int descriptor, std::string_view text) {
     }
 }
 
-// One line without its end; nothing at once at the end of input.
-std::optional<std::string> readLine(int descriptor) {
+enum class LineEnd { KeepCarriageReturn, DropCarriageReturn };
+
+// One line without its "\n"; nothing at once at the end of input. A secret
+// keeps a CR before it, as the client sends it.
+std::optional<std::string> readLine(int descriptor, LineEnd end) {
     std::string line;
     char c = 0;
     ssize_t count = 0;
     while ((count = ::read(descriptor, &c, 1)) == 1 && c != '\n') line += c;
     if (count <= 0 && line.empty()) return std::nullopt;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (end == LineEnd::DropCarriageReturn && !line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }
 
@@ -126,7 +129,7 @@ std::optional<std::string> readSecret(std::string_view prompt) {
     const Descriptor terminal(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (terminal.get() < 0) {
         writeAll(STDERR_FILENO, prompt);
-        return readLine(STDIN_FILENO);
+        return readLine(STDIN_FILENO, LineEnd::KeepCarriageReturn);
     }
     std::optional<std::string> secret;
     {
@@ -134,7 +137,7 @@ std::optional<std::string> readSecret(std::string_view prompt) {
         // echoed, nor thrown away with the typeahead.
         const EchoOff quiet(terminal.get());
         writeAll(terminal.get(), prompt);
-        secret = readLine(terminal.get());
+        secret = readLine(terminal.get(), LineEnd::KeepCarriageReturn);
     }
     writeAll(terminal.get(), "\n");
     return secret;
@@ -145,7 +148,7 @@ bool standardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 bool confirmed(std::string_view question) {
     const EndingSignals ending;
     writeAll(STDERR_FILENO, question);
-    const std::optional<std::string> answer = readLine(STDIN_FILENO);
+    const std::optional<std::string> answer = readLine(STDIN_FILENO, LineEnd::DropCarriageReturn);
     return answer == "i" || answer == "I" || answer == "igen" || answer == "Igen" || answer == "IGEN";
 }
 

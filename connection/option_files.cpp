@@ -15,12 +15,20 @@ namespace {
 // The client library's own limit on nested !include lines.
 constexpr int kMaxIncludeDepth = 10;
 constexpr std::string_view kLoosePrefix = "loose-";
+// The client reads a line in pieces of at most this many bytes, the rest of a
+// longer line as a line of its own.
+constexpr std::size_t kLongestLine = 4093;
 
-std::string_view trimmed(std::string_view text) {
-    auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string_view trimmedEnd(std::string_view text) {
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
     return text;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    return trimmedEnd(text);
 }
 
 std::string lowerCase(std::string_view text) {
@@ -77,10 +85,10 @@ std::string optionName(std::string_view name) {
     return normal;
 }
 
+// Only HOME: without it (cron, services, `env -i`) the client reads no
+// ~/.my.cnf, whatever the password database says.
 std::string homeDirectory(const EnvironmentLookup& environment) {
-    if (std::optional<std::string> home = environment("HOME"); home && !home->empty()) return *home;
-    if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
-    return {};
+    return environment("HOME").value_or("");
 }
 
 // A line the reader cannot take. In a file the user or the system names it
@@ -88,6 +96,15 @@ std::string homeDirectory(const EnvironmentLookup& environment) {
 struct MalformedLine {
     std::string message;
 };
+
+constexpr std::string_view kInclude = "include";
+constexpr std::string_view kIncludeDirectory = "includedir";
+
+// `directive`: the line after its "!".
+bool isInclude(std::string_view directive) {
+    const std::string_view word = directive.substr(0, directive.find_first_of(" \t"));
+    return word == kInclude || word == kIncludeDirectory;
+}
 
 class Reader {
 public:
@@ -118,12 +135,24 @@ private:
             return;
         }
         std::string group;  // none yet
+        bool inGroup = false;
         std::string rawLine;
         for (int lineNumber = 1; std::getline(file, rawLine); ++lineNumber) {
             const std::string origin = path + ":" + std::to_string(lineNumber);
+            // Where the client's reading is a quirk no one means, nothing is guessed.
+            if (rawLine.size() > kLongestLine) {
+                throw MalformedLine{"túl hosszú sor (legfeljebb " + std::to_string(kLongestLine) +
+                                    " bájt lehet): " + origin};
+            }
+            if (rawLine.find('\0') != std::string::npos) throw MalformedLine{"nullás bájt a sorban: " + origin};
+            const bool lastWithoutNewline = file.eof();
             const std::string_view line = trimmed(rawLine);
             if (line.empty() || line.front() == '#' || line.front() == ';') continue;
             if (line.front() == '!') {
+                if (lastWithoutNewline && !isBlank(rawLine.back()) && isInclude(line.substr(1))) {
+                    // The client would drop the path's last character here.
+                    throw MalformedLine{"a fájl utolsó !include sora után nincs sorvége: " + origin};
+                }
                 if (!readDirective(trimmed(line.substr(1)), origin, depth)) return;
                 continue;
             }
@@ -133,10 +162,12 @@ private:
                     malformed("hibás csoportsor: " + origin, depth);
                     return;
                 }
-                group = lowerCase(trimmed(line.substr(1, end - 1)));
+                // Blanks before the name stay part of it: `[ client ]` is no client group.
+                group = lowerCase(trimmedEnd(line.substr(1, end - 1)));
+                inGroup = true;
                 continue;
             }
-            if (group.empty()) {
+            if (!inGroup) {
                 malformed("beállítás csoport nélkül: " + origin, depth);
                 return;
             }
@@ -144,6 +175,8 @@ private:
             const std::string_view content = trimmed(withoutEndComment(line));
             if (content.empty()) continue;
             const std::size_t equals = content.find('=');
+            // The client makes a name of its own of what follows a bare `=`.
+            if (equals == 0) throw MalformedLine{"beállítás név nélkül: " + origin};
             OptionSetting setting{group, optionName(trimmed(content.substr(0, equals))), false, std::nullopt, origin};
             if (setting.name.starts_with(kLoosePrefix)) {
                 setting.name.erase(0, kLoosePrefix.size());
@@ -165,8 +198,6 @@ private:
     // `directive`: the line after its "!". Unknown directives are passed over,
     // as the client does. False when the rest of the file is to be left out.
     bool readDirective(std::string_view directive, const std::string& origin, int depth) {
-        constexpr std::string_view kIncludeDirectory = "includedir";
-        constexpr std::string_view kInclude = "include";
         const std::size_t wordEnd = directive.find_first_of(" \t");
         const std::string_view word = directive.substr(0, wordEnd);
         if (word != kInclude && word != kIncludeDirectory) return true;
@@ -177,11 +208,12 @@ private:
                                          origin);
             return true;
         }
-        const std::string path = expandedPath(name, environment_);
         if (word == kInclude) {
-            readFile(path, false, depth + 1);
+            readFile(expandedPath(name, environment_), false, depth + 1);
             return true;
         }
+        // The client expands no `~` in a directory's name.
+        const std::string& path = name;
         std::vector<std::string> files;
         std::error_code error;
         for (std::filesystem::directory_iterator entry(path, error), end; !error && entry != end; entry.increment(error)) {
@@ -208,12 +240,16 @@ std::optional<std::string> processEnvironment(std::string_view name) {
 
 std::vector<std::string> optionFilesToRead(const OptionFileChoice& choice, const EnvironmentLookup& environment) {
     if (choice.noDefaults) return {};
-    if (choice.defaultsFile) return {expandedPath(*choice.defaultsFile, environment)};
+    // An empty --defaults-file= reads nothing at all, as in the client.
+    if (choice.defaultsFile) {
+        if (choice.defaultsFile->empty()) return {};
+        return {namedFilePath(*choice.defaultsFile, environment)};
+    }
     std::vector<std::string> files{"/etc/my.cnf", "/etc/mysql/my.cnf"};
     std::optional<std::string> serverHome = environment("MARIADB_HOME");
     if (!serverHome) serverHome = environment("MYSQL_HOME");
     if (serverHome) files.push_back(*serverHome + "/my.cnf");
-    if (choice.extraFile) files.push_back(expandedPath(*choice.extraFile, environment));
+    if (choice.extraFile && !choice.extraFile->empty()) files.push_back(namedFilePath(*choice.extraFile, environment));
     if (const std::string home = homeDirectory(environment); !home.empty()) files.push_back(home + "/.my.cnf");
     return files;
 }
@@ -230,13 +266,19 @@ OptionFileContents readOptionFiles(const OptionFileChoice& choice, const std::ve
     OptionFileContents contents;
     Reader reader(allGroups, environment, contents);
     const std::optional<std::string> defaultsFile =
-        choice.defaultsFile ? std::optional(expandedPath(*choice.defaultsFile, environment)) : std::nullopt;
+        choice.defaultsFile ? std::optional(namedFilePath(*choice.defaultsFile, environment)) : std::nullopt;
     const std::optional<std::string> extraFile =
-        choice.extraFile ? std::optional(expandedPath(*choice.extraFile, environment)) : std::nullopt;
+        choice.extraFile ? std::optional(namedFilePath(*choice.extraFile, environment)) : std::nullopt;
     for (const std::string& file : optionFilesToRead(choice, environment)) {
         reader.readTopFile(file, file == defaultsFile || file == extraFile);
     }
     return contents;
+}
+
+std::string namedFilePath(const std::string& path, const EnvironmentLookup& environment) {
+    const std::string home = homeDirectory(environment);
+    if (!path.starts_with("~/") || home.empty()) return path;
+    return home + path.substr(1);
 }
 
 std::string expandedPath(const std::string& path, const EnvironmentLookup& environment) {
@@ -246,6 +288,7 @@ std::string expandedPath(const std::string& path, const EnvironmentLookup& envir
     std::string home;
     if (login.empty()) {
         home = homeDirectory(environment);
+        if (home.empty()) return path;
     } else if (const passwd* entry = getpwnam(login.c_str()); entry && entry->pw_dir) {
         home = entry->pw_dir;
     } else {

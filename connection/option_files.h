@@ -46,9 +46,12 @@ public:
 
 // The files read, in order: /etc/my.cnf, /etc/mysql/my.cnf,
 // $MARIADB_HOME/my.cnf (or $MYSQL_HOME/my.cnf), the extra file, ~/.my.cnf.
-// `~` or `~login` at the start of a path, as the client expands it; the
-// shell leaves it alone after `=`.
+// `~` (from HOME only) or `~login` at the start of an !include path, as the
+// client expands it; the shell leaves it alone after `=`.
 std::string expandedPath(const std::string& path, const EnvironmentLookup& environment);
+// A --defaults-file or --defaults-extra-file path: the client expands only
+// `~/`, and only when HOME is set.
+std::string namedFilePath(const std::string& path, const EnvironmentLookup& environment);
 
 std::vector<std::string> optionFilesToRead(const OptionFileChoice& choice, const EnvironmentLookup& environment);
 

@@ -1,6 +1,8 @@
 #include "connection/option_precedence.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <utility>
 
 #include "connection/option_names.h"
@@ -11,8 +13,14 @@ namespace {
 constexpr std::pair<std::string_view, Transport> kProtocols[] = {
     {"tcp", Transport::Tcp}, {"socket", Transport::Socket}, {"pipe", Transport::Pipe}};
 
-constexpr std::string_view kTrue[] = {"1", "on", "true", "yes"};
-constexpr std::string_view kFalse[] = {"0", "off", "false", "no"};
+// The client's words for yes and no. It takes any other word for no, with a
+// warning only; here that is refused, as no one writes `yes` meaning no.
+constexpr std::string_view kTrue[] = {"1", "on", "true"};
+constexpr std::string_view kFalse[] = {"0", "off", "false"};
+// The options that need a value: the client stops at a bare name.
+constexpr std::string_view kNeedingValue[] = {"host", "port", "socket", "user", "protocol", "ssl-ca", "ssl-capath",
+                                              "ssl-cert", "ssl-key", "ssl-cipher", "ssl-crl", "ssl-crlpath",
+                                              "tls-version"};
 
 bool yesOrNo(std::string_view name, const std::optional<std::string>& value) {
     if (!value) return true;
@@ -56,6 +64,9 @@ std::optional<std::string>* tlsText(TlsOptions& tls, std::string_view name) {
 }  // namespace
 
 std::optional<unsigned int> portNumber(std::string_view text) {
+    // As the client reads a number: nothing is 0 (the default port), a `+` may lead.
+    if (text.empty()) return 0u;
+    if (text.front() == '+') text.remove_prefix(1);
     unsigned int port = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || port > 65535) {
@@ -77,6 +88,28 @@ bool applyConnectionOption(ResolvedConnection& resolved, std::string_view name,
                                          std::string(setting ? "1" : "0"), source);
         }
     }
+    // Before an option that is no yes/no one, skip- and disable- give it the
+    // client's "0": an empty password (none asked for), port 0 (the
+    // default), a socket named "0". Anything else so written is refused
+    // rather than guessed.
+    for (const std::string_view prefix : {"skip-", "disable-"}) {
+        if (!name.starts_with(prefix)) continue;
+        const std::string_view target = name.substr(prefix.size());
+        if (value) throw OptionValueError("a(z) " + std::string(name) + " nem kaphat értéket");
+        if (target == "password") return applyConnectionOption(resolved, target, std::string(), source);
+        if (target == "port" || target == "socket") {
+            return applyConnectionOption(resolved, target, std::string("0"), source);
+        }
+        throw OptionValueError("a(z) " + std::string(name) + " alakot a program nem fogadja el: adjon értéket a(z) " +
+                               std::string(target) + " beállításnak");
+    }
+    if (name.starts_with("enable-")) {
+        throw OptionValueError("a(z) " + std::string(name) + " alakot a program nem fogadja el: adjon értéket a(z) " +
+                               std::string(name.substr(7)) + " beállításnak");
+    }
+    if (!value && std::find(std::begin(kNeedingValue), std::end(kNeedingValue), name) != std::end(kNeedingValue)) {
+        throw OptionValueError("a(z) " + std::string(name) + " értéket kíván");
+    }
     const std::string text = value.value_or("");
     if (name == "host") {
         options.host = text;
@@ -87,7 +120,8 @@ bool applyConnectionOption(ResolvedConnection& resolved, std::string_view name,
         if (onCommandLine) options.transport = Transport::Tcp;
     } else if (name == "socket") {
         options.socket = text;
-        if (onCommandLine) options.transport = Transport::Socket;
+        // As in the client, a socket does not undo PIPE: that stays, and is refused.
+        if (onCommandLine && options.transport != Transport::Pipe) options.transport = Transport::Socket;
     } else if (name == "protocol") {
         options.transport = transportNamed(text);
     } else if (name == "user") {

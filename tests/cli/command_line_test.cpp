@@ -148,7 +148,10 @@ TEST_F(CommandLineTest, EachOptionHasItsEffect) {
         {{"--no-defaults", "-P3307", "--protocol=socket"}, {}, "window port=3307 transport=socket" + account},
         {{"--no-defaults", "--protocol=SOCK", "-P3307"}, {}, "window port=3307 transport=tcp" + account},
         {{"--no-defaults", "--protocol=tc"}, {}, "window transport=tcp" + account},
-        {{"--no-defaults", "--protocol", "pipe"}, {}, "window transport=pipe" + account},
+        {{"--no-defaults", "--protocol=pipe", "-P3307"}, {}, "window port=3307 transport=tcp" + account},
+        {{"--no-defaults", "-P", "+3307"}, {}, "window port=3307 transport=tcp" + account},
+        {{"--no-defaults", "--port="}, {}, "window transport=tcp" + account},
+        {{"--no-defaults", "--loose-user=alice", "--loose_host=db"}, {}, "window host=db user=alice" + account},
         {{"--no-defaults", "--hos=db", "--por=3307", "--us=alice", "--pass=pw"}, {},
          "window host=db port=3307 transport=tcp user=alice password='pw'" + account},
         {{"--no-defaults", "--ssl_ca=/ca.pem", "--ssl-verify-server-cert"}, {}, "window ssl-ca=/ca.pem verify" + account},
@@ -236,6 +239,9 @@ TEST_F(CommandLineTest, TheOptionFilesComeFirstAndTheCommandLineAfterThem) {
          "window port=3307 transport=tcp user=ours password=ask account=localhost account-password=none"},
         {"[client]\nprotocol=tcp\nport=3307\n[client-mariadb]\nsocket=/s\n", "window port=3307 socket=/s transport=tcp account=localhost account-password=none"},
         {"[client]\nloose-whatever=1\ndatabase=x\npager=less\n", kDefaults},
+        {"[client]\npassword=x\nskip-password\n", "window password='' account=localhost account-password=none"},
+        {"[client]\nport=3307\nsocket=/s\nskip-port\ndisable-socket\nport=\n",
+         "window socket=0 account=localhost account-password=none"},
     };
     for (const auto& f : files) EXPECT_EQ(run({"--defaults-file=" + optionFile(f.text)}, {}), f.expected) << f.text;
 }
@@ -247,7 +253,18 @@ TEST_F(CommandLineTest, BadUsageNamesItsReasonInOneLine) {
         std::string reason;
     } cases[] = {
         {{"--bogus"}, "", "ismeretlen kapcsoló: --bogus"},
-        {{"--database=x"}, "", "ismeretlen kapcsoló: --database"},
+        {{"--database=x"}, "", "a(z) --database a mariadb kliens kapcsolója, erre ennek a programnak nincs szüksége"},
+        {{"--compress"}, "", "a(z) --compress a mariadb kliens kapcsolója, erre ennek a programnak nincs szüksége"},
+        {{"--init_command=SET x=1"}, "",
+         "a(z) --init-command a mariadb kliens kapcsolója, erre ennek a programnak nincs szüksége"},
+        {{"--connect-time=3"}, "",
+         "a(z) --connect-timeout a mariadb kliens kapcsolója, erre ennek a programnak nincs szüksége"},
+        {{"--protocol", "pipe"}, "", "a PIPE kapcsolat (a Windows elnevezett csövei) ezen a rendszeren nem használható"},
+        {{"--protocol=pipe", "-S", "/s"}, "",
+         "a PIPE kapcsolat (a Windows elnevezett csövei) ezen a rendszeren nem használható"},
+        {{"--ssl=2"}, "", "a(z) ssl értéke csak 1, 0, ON vagy OFF lehet: 2"},
+        {{"--ssl-verify-server-cert=yes"}, "", "a(z) ssl-verify-server-cert értéke csak 1, 0, ON vagy OFF lehet: yes"},
+        {{"--batch", "--", "--password=Titok123"}, "", "váratlan argumentum: --password=x"},
         {{"--pa=x"}, "", "nem egyértelmű kapcsoló: --pa (password, pager)"},
         {{"-x"}, "", "ismeretlen kapcsoló: -x"},
         {{"-P"}, "", "hiányzik a(z) -P kapcsoló értéke"},
@@ -274,6 +291,11 @@ TEST_F(CommandLineTest, BadUsageNamesItsReasonInOneLine) {
         {{"FILE"}, "[client]\naccount-host=elsewhere\n", "ismeretlen beállítás (FILE:2): account-host"},
         {{"FILE"}, "[client]\npa=x\n", "nem egyértelmű beállítás (FILE:2): pa (pager, password)"},
         {{"FILE"}, "[client]\nport=abc\n", "érvénytelen portszám: abc (FILE:2)"},
+        {{"FILE"}, "[client]\nuser\n", "a(z) user értéket kíván (FILE:2)"},
+        {{"FILE"}, "[client]\nsock\n", "a(z) socket értéket kíván (FILE:2)"},
+        {{"FILE"}, "[client]\nskip-host\n",
+         "a(z) skip-host alakot a program nem fogadja el: adjon értéket a(z) host beállításnak (FILE:2)"},
+        {{"FILE"}, "[client]\nskip-password=1\n", "a(z) skip-password nem kaphat értéket (FILE:2)"},
         {{"FILE"}, "[parceldb-create]\naccount-host=`x`\n", 
          "az account-host beállítás (FILE:2) értéke nem gépnév, cím vagy gépnévminta: `x`"},
         {{"FILE"}, "[parceldb-create]\naccount-password=jelszó\n",
@@ -291,6 +313,18 @@ TEST_F(CommandLineTest, BadUsageNamesItsReasonInOneLine) {
     }
     // A loose name of our group is passed over, as the client does.
     EXPECT_EQ(run({"--defaults-file=" + optionFile("[parceldb-create]\nloose-batch\n")}, {}), kDefaults);
+}
+
+// After a word that is no option, after `--` and after a refused option the
+// scan has stopped, but the passwords are still overwritten.
+TEST_F(CommandLineTest, PasswordsAfterTheOptionsAreOverwrittenToo) {
+    Arguments argv({"--no-defaults", "--bogus", "stray", "--password=Late", "-fpLate2", "--", "--account-pass=After",
+                    "--loose_password=Loose", "-hp4ss", "--port=Kept"});
+    const Invocation invocation = parceldb::cli::readInvocation(argv.count(), argv.values());
+    EXPECT_EQ(invocation.mode, Mode::UsageError);
+    EXPECT_EQ(argv.shown(), (std::vector<std::string>{"--no-defaults", "--bogus", "stray", "--password=x", "-fpx",
+                                                      "--", "--account-pass=x", "--loose_password=x", "-hp4ss",
+                                                      "--port=Kept"}));
 }
 
 TEST_F(CommandLineTest, PasswordsAreOverwrittenInTheArguments) {

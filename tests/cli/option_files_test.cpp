@@ -96,7 +96,7 @@ TEST_F(OptionFilesTest, LinesAreReadAsTheClientReadsThem) {
         {"password=", "client:password="},
     };
     for (const auto& c : cases) {
-        const std::string file = write("line.cnf", "# comment\n; comment\n\n[ CLIENT ]\n" + c.line + "\n");
+        const std::string file = write("line.cnf", "# comment\n; comment\n\n[CLIENT ]\n" + c.line + "\n");
         EXPECT_EQ(settingsOf(file), std::vector<std::string>{c.expected}) << c.line;
     }
 }
@@ -157,6 +157,11 @@ TEST_F(OptionFilesTest, MalformedFilesAndMissingNamedFilesAreRefused) {
         {"[client\nuser=x\n", "hibás csoportsor: "},
         {"[client]\n!include\n", "hibás !include sor: "},
         {"[client]\n!includedir /nonexistent/parceldb\n", "a(z) /nonexistent/parceldb mappa nem olvasható"},
+        {"[client]\nuser=" + std::string(5000, 'a') + "\n", "túl hosszú sor (legfeljebb 4093 bájt lehet): "},
+        {"[client]\n#" + std::string(4100, '#') + "user=x\n", "túl hosszú sor"},
+        {"[client]\nuser=a" + std::string(1, '\0') + "b\n", "nullás bájt a sorban: "},
+        {"[client]\n!include /etc/hostname", "a fájl utolsó !include sora után nincs sorvége: "},
+        {"[client]\n!includedir /etc", "a fájl utolsó !include sora után nincs sorvége: "},
     };
     for (const auto& c : cases) {
         const std::string path = write("bad.cnf", c.text);
@@ -195,7 +200,9 @@ TEST_F(OptionFilesTest, TheFilesAndTheirOrderFollowTheChoice) {
         {files(std::nullopt, "/x.cnf"), {}, {"/etc/my.cnf", "/etc/mysql/my.cnf", "/x.cnf", "/home/alice/.my.cnf"}},
         {files(std::nullopt, "~/x.cnf"), {}, {"/etc/my.cnf", "/etc/mysql/my.cnf", "/home/alice/x.cnf", "/home/alice/.my.cnf"}},
         {files("~/only.cnf", std::nullopt), {}, {"/home/alice/only.cnf"}},
-        {files("~root/only.cnf", std::nullopt), {}, {"/root/only.cnf"}},
+        {files("~root/only.cnf", std::nullopt), {}, {"~root/only.cnf"}},
+        {files("", "/x.cnf"), {}, {}},
+        {files(std::nullopt, ""), {}, {"/etc/my.cnf", "/etc/mysql/my.cnf", "/home/alice/.my.cnf"}},
         {{}, {{"MYSQL_HOME", "/m"}}, {"/etc/my.cnf", "/etc/mysql/my.cnf", "/m/my.cnf", "/home/alice/.my.cnf"}},
         {{}, {{"MYSQL_HOME", "/m"}, {"MARIADB_HOME", "/mdb"}},
          {"/etc/my.cnf", "/etc/mysql/my.cnf", "/mdb/my.cnf", "/home/alice/.my.cnf"}},
@@ -207,6 +214,18 @@ TEST_F(OptionFilesTest, TheFilesAndTheirOrderFollowTheChoice) {
         variables.insert(c.extraVariables.begin(), c.extraVariables.end());
         EXPECT_EQ(parceldb::optionFilesToRead(c.choice, environment()), c.files);
         variables = saved;
+    }
+}
+
+// Without HOME, or with an empty one, there is no home file and no `~/`,
+// whatever the password database says of the account.
+TEST_F(OptionFilesTest, WithoutHomeThereIsNoHomeFile) {
+    for (const auto& home : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        variables.clear();
+        if (home) variables["HOME"] = *home;
+        EXPECT_EQ(parceldb::optionFilesToRead(choice(std::nullopt, "~/x.cnf"), environment()),
+                  (std::vector<std::string>{"/etc/my.cnf", "/etc/mysql/my.cnf", "~/x.cnf"}));
+        EXPECT_EQ(parceldb::expandedPath("~/x.cnf", environment()), "~/x.cnf");
     }
 }
 
