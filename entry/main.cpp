@@ -35,12 +35,23 @@ std::string otherInterfaceText(const parceldb::WindowModule& window) {
            PARCELDB_VERSION + "\n";
 }
 
+// Why an installed module gets nothing handed over; empty when it may.
+std::string moduleFault(const parceldb::WindowModule& window) {
+    if (window.otherInterfaceVersion) return otherInterfaceText(window);
+    if (!window.entryPoint) return std::string(kWindowNotLoaded) + window.loadError + "\n";
+    return "";
+}
+
 // A usage or option-file error of a window start goes to standard error and,
 // when the window front-end is there, into a message box as well.
 int reportUsageError(const Invocation& invocation, char* programPath) {
     const int status = parceldb::cli::runWithoutWindow(invocation);
     const parceldb::WindowModule window = parceldb::openWindowModule();
-    if (!window.entryPoint) return status;
+    if (!window.installed) return status;
+    if (const std::string fault = moduleFault(window); !fault.empty()) {
+        printToStandardError(fault);
+        return status;
+    }
     parceldb::WindowRequest request;
     request.programPath = programPath;
     request.usageError = "parceldb-create: " + invocation.usageError + "\n" + parceldb::cli::usageHint();
@@ -54,12 +65,8 @@ int runWindow(const Invocation& invocation, char* programPath) {
         printToStandardError(kWindowNotInstalled);
         return parceldb::cli::kExitUsage;
     }
-    if (window.otherInterfaceVersion) {
-        printToStandardError(otherInterfaceText(window));
-        return parceldb::cli::kExitFailed;
-    }
-    if (!window.entryPoint) {
-        printToStandardError(std::string(kWindowNotLoaded) + window.loadError + "\n");
+    if (const std::string fault = moduleFault(window); !fault.empty()) {
+        printToStandardError(fault);
         return parceldb::cli::kExitFailed;
     }
     parceldb::WindowRequest request;

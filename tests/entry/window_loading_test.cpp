@@ -207,6 +207,13 @@ TEST(WindowLoadingTest, AWindowModuleOfAnotherInterfaceVersionIsRefused) {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, c.other.empty() ? "stand-in window module: the request reached it\n"
                                               : refusal(module.string(), c.other));
+
+        // A usage error is shown in the module's box only by a module that may take it.
+        const ProgramResult usage = runProgram(program.string(), {"--no-such-option"}, withoutDisplay());
+        const std::string usageError = "parceldb-create: ismeretlen kapcsoló: --no-such-option\nRészletek: parceldb-create --help\n";
+        EXPECT_EQ(usage.status, 2);
+        EXPECT_EQ(usage.err, usageError + (c.other.empty() ? "stand-in window module: the request reached it\n"
+                                                           : refusal(module.string(), c.other)));
     }
 }
 
