@@ -1,6 +1,7 @@
 // A bare Qt Widgets window: one label and one button, shown, then closed by
-// a timer. Its peak memory is what any Qt Widgets program with a window
-// costs; scripts/bench compares the windowed program against it.
+// a timer. Its start-up (process start to the window mapped) and its peak
+// memory are what any Qt Widgets program with a window costs; scripts/bench
+// compares the windowed program against both.
 //
 //   bench_bare_window [milliseconds on screen, default 1500]
 #include <QApplication>

@@ -34,14 +34,6 @@ constexpr std::string_view kStoppedHalfMade =
 constexpr std::string_view kCompletedOutputLost =
     "a létrehozás befejeződött, de a kimenete nem íródott ki teljesen.";
 
-// Standard error is where failures are told; a failure there has nowhere else to go.
-void printToStandardError(const std::string& text) {
-    try {
-        writeAll(stderr, text);
-    } catch (const WriteError&) {
-    }
-}
-
 void printError(std::string_view message) {
     printToStandardError(std::string(kProgramName) + ": " + std::string(message) + "\n");
 }

@@ -16,4 +16,11 @@ void writeAll(std::FILE* stream, std::string_view text) {
     throw WriteError("nem sikerült írni " + std::string(name) + " (" + reason + ")");
 }
 
+void printToStandardError(std::string_view text) {
+    try {
+        writeAll(stderr, text);
+    } catch (const WriteError&) {
+    }
+}
+
 }  // namespace parceldb::cli

@@ -16,4 +16,8 @@ public:
 // the system's reason, when the stream does not take it all.
 void writeAll(std::FILE* stream, std::string_view text);
 
+// Writes `text` to standard error, where failures are told: a failure to
+// write there has nowhere else to go, so it is not reported.
+void printToStandardError(std::string_view text);
+
 }  // namespace parceldb::cli

@@ -30,6 +30,7 @@ WindowModule openWindowModule() {
     }
     const std::filesystem::path file =
         (program.parent_path() / PARCELDB_WINDOW_MODULE_DIRECTORY / kWindowModuleFile).lexically_normal();
+    module.file = file.string();
     module.installed = std::filesystem::exists(file, error);
     if (!module.installed) return module;
     void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -37,8 +38,21 @@ WindowModule openWindowModule() {
         module.loadError = loaderError();
         return module;
     }
-    module.entryPoint = reinterpret_cast<WindowEntryPoint>(dlsym(handle, kWindowEntryPoint));
-    if (!module.entryPoint) module.loadError = loaderError();
+    const auto* entry = static_cast<const WindowModuleEntry*>(dlsym(handle, kWindowModuleEntry));
+    if (!entry) {
+        const std::string missingEntry = loaderError();
+        if (dlsym(handle, kUnversionedWindowEntryPoint)) {
+            module.otherInterfaceVersion = kUnversionedWindowInterface;
+        } else {
+            module.loadError = missingEntry;
+        }
+        return module;
+    }
+    if (entry->interfaceVersion != kWindowInterfaceVersion) {
+        module.otherInterfaceVersion = entry->interfaceVersion;
+        return module;
+    }
+    module.entryPoint = entry->run;
     return module;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "shell/window_module.h"
 #include "support/private_server.h"
 
 namespace {
@@ -165,6 +166,55 @@ TEST(WindowLoadingTest, AWindowModuleThatCannotBeLoadedIsReportedWithTheLoadersW
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err.rfind("parceldb-create: az ablakos felület nem tölthető be: " + module.string() + ":", 0), 0u)
         << result.err;
+}
+
+// A module beside the program that was built for another interface version
+// is refused before anything is handed to it: the message names both
+// versions and the package, and the status is 1. The stand-in of the
+// program's own version shows that a module placed this way is reached.
+TEST(WindowLoadingTest, AWindowModuleOfAnotherInterfaceVersionIsRefused) {
+    const std::string own = std::to_string(parceldb::kWindowInterfaceVersion);
+    const auto refusal = [&own](const std::string& module, const std::string& other) {
+        return "parceldb-create: az ablakos felület modulja (" + module + ") a(z) " + other +
+               ". felületváltozathoz készült, ez a program a(z) " + own + ". változatot várja.\n"
+               "A program változatához illő csomag telepítése: sudo apt-get install parceldb-create-window=" +
+               PARCELDB_VERSION + "\n";
+    };
+    struct Case {
+        const char* name;
+        const char* standIn;
+        int status;
+        std::string other;  // the module's version the refusal names; empty: handed over
+    };
+    const Case cases[] = {
+        {"the program's own version", PARCELDB_STAND_IN_WINDOW_SAME, 7, ""},
+        {"the next version", PARCELDB_STAND_IN_WINDOW_NEXT, 1,
+         std::to_string(parceldb::kWindowInterfaceVersion + 1)},
+        {"a module from before the versions", PARCELDB_STAND_IN_WINDOW_UNVERSIONED, 1,
+         std::to_string(parceldb::kUnversionedWindowInterface)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDirectory prefix;
+        const std::filesystem::path program = installedProgram(prefix);
+        const std::filesystem::path module =
+            (program.parent_path() / PARCELDB_WINDOW_MODULE_DIRECTORY / "parceldb-create-window.so").lexically_normal();
+        std::filesystem::create_directories(module.parent_path());
+        std::filesystem::copy_file(c.standIn, module);
+        const ProgramResult result =
+            runProgram(program.string(), {"--no-defaults", "--socket=" + kNoServerSocket}, withoutDisplay());
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.other.empty() ? "stand-in window module: the request reached it\n"
+                                              : refusal(module.string(), c.other));
+
+        // A usage error is shown in the module's box only by a module that may take it.
+        const ProgramResult usage = runProgram(program.string(), {"--no-such-option"}, withoutDisplay());
+        const std::string usageError = "parceldb-create: ismeretlen kapcsoló: --no-such-option\nRészletek: parceldb-create --help\n";
+        EXPECT_EQ(usage.status, 2);
+        EXPECT_EQ(usage.err, usageError + (c.other.empty() ? "stand-in window module: the request reached it\n"
+                                                           : refusal(module.string(), c.other)));
+    }
 }
 
 }  // namespace
