@@ -305,9 +305,15 @@ void writeTable(StatementExecutor& executor, BackupFile& file, std::string_view 
     if (shape.versioned) file.write("SET @@SESSION.system_versioning_insert_history = 1;\n");
     file.write("/*!40000 ALTER TABLE " + name + " DISABLE KEYS */;\n");
     RowWriter rows(file, shape.columns, "INSERT INTO " + name + " (" + columnList + ") VALUES ");
-    readRows(executor,
-             "SELECT " + selection + " FROM " + inParceldb(table) + (shape.versioned ? " FOR SYSTEM_TIME ALL" : ""),
-             table, [&rows](ResultRow row) { rows.add(row); });
+    try {
+        readRows(executor,
+                 "SELECT " + selection + " FROM " + inParceldb(table) + (shape.versioned ? " FOR SYSTEM_TIME ALL" : ""),
+                 table, [&rows](ResultRow row) { rows.add(row); });
+    } catch (const DatabaseError& error) {
+        if (error.errorNumber() == 0) throw;  // a warning, which names the table already
+        throw DatabaseError(error.errorNumber(),
+                            "a „" + std::string(table) + "” tábla sorai nem olvashatók (" + error.what() + ")");
+    }
     rows.finish();
     file.write("/*!40000 ALTER TABLE " + name + " ENABLE KEYS */;\n");
     if (shape.versioned) file.write("SET @@SESSION.system_versioning_insert_history = 0;\n");

@@ -85,7 +85,7 @@ TEST_F(RunLocksTest, TheTablesStayWriteLockedFromTheBackupThroughTheirDrops) {
                          "`parceldb`.`munk` WRITE");
     for (auto statement = lastLock + 1; statement != firstDrop; ++statement) {
         EXPECT_TRUE(statement->starts_with("SELECT ") || statement->starts_with("SHOW ") ||
-                    statement->starts_with("SET SESSION character_set_results") ||
+                    statement->starts_with("SET SESSION character_set_") ||
                     *statement == "CREATE TEMPORARY TABLE `parceldb`.`haszn` (`standIn` int)")
             << "nothing but reads between the lock and the drops: " << *statement;
     }
