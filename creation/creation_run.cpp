@@ -8,6 +8,7 @@
 #include "connection/query.h"
 #include "creation/creation_sequence.h"
 #include "creation/backup.h"
+#include "creation/run_lock.h"
 #include "creation/server_checks.h"
 #include "creation/session.h"
 #include "creation/target_description.h"
@@ -19,52 +20,6 @@ namespace {
 constexpr std::string_view kHeldDatabase = "A(z) „parceldb” adatbázist";
 constexpr std::string_view kHeldGrantTables =
     "A kiszolgáló fiók- és jogosultságtábláit (mysql.global_priv, mysql.db)";
-
-// Waits behind another run when there is one; throws when it does not end in time.
-void takeRunLock(StatementExecutor& executor, CreationProgress& progress) {
-    if (executor.selectValue(kTryRunLock) == "1") return;
-    progress.showWaitNotice(kWaitingForOtherRun);
-    const bool taken = executor.selectValue(kWaitForRunLock) == "1";
-    progress.showWaitNotice({});
-    if (!taken) throw DatabaseError(0, std::string(kOtherRunInProgress));
-}
-
-// Gives the run's turn back when the run ends, however it ends. Should the
-// release fail on the way out, the server frees the lock when the session
-// ends, and the user hears of what ended the run.
-class RunLock {
-public:
-    RunLock(StatementExecutor& executor, CreationProgress& progress) : executor_(executor) {
-        takeRunLock(executor, progress);
-    }
-    ~RunLock() {
-        if (!held_) return;
-        try {
-            executor_.execute(kReleaseRunLock);
-        } catch (...) {
-        }
-    }
-    RunLock(const RunLock&) = delete;
-    RunLock& operator=(const RunLock&) = delete;
-
-    // A lost connection has taken the lock with it.
-    void forgetWhenLost(const DatabaseError& error) {
-        if (error.connectionLost()) held_ = false;
-    }
-    void release() {
-        held_ = false;
-        try {
-            executor_.execute(kReleaseRunLock);
-        } catch (const DatabaseError& error) {
-            // A lost connection has given the turn back itself; the database is complete.
-            if (!error.connectionLost()) throw;
-        }
-    }
-
-private:
-    StatementExecutor& executor_;
-    bool held_ = true;
-};
 
 }  // namespace
 
