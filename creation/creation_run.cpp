@@ -60,17 +60,29 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
     executor.renewIfStale();
     for (Statement statement : kSessionSetup) executor.execute(statement);
     RunLock lock(executor, progress);
+    std::optional<ClusterTurn> turn;
     // What a lock wait of the statement in progress is blamed on; the checks
     // and the front-end's look explain their own.
     std::optional<std::string> held;
     try {
-        progress.showTarget(targetDescription(executor));
-        refuseUnsuitableServer(executor);
-        if (!progress.beforeFirstChange(executor)) return RunOutcome::Declined;
-        BackupBeforeDrops keeping(executor, backup);
+        const std::string target = targetDescription(executor);
+        bool galeraNode = false;
+        try {
+            galeraNode = refuseUnsuitableServer(executor);
+        } catch (const DatabaseError&) {
+            progress.showTarget(target);
+            throw;
+        }
+        progress.showTarget(galeraNode ? target + std::string(kGaleraWritesNotKept) : target);
+        turn.emplace(executor, progress, galeraNode);
+        StatementExecutor& server = turn->executor();
+        if (!progress.beforeFirstChange(server)) return RunOutcome::Declined;
+        BackupOptions keptHow = backup;
+        keptHow.withoutTableLocks = galeraNode;
+        BackupBeforeDrops keeping(server, keptHow);
         bool dropping = false;
         held = kHeldGrantTables;
-        for (Statement statement : accountStatements.preparation()) executor.execute(statement);
+        for (Statement statement : accountStatements.preparation()) server.execute(statement);
         for (const SequenceStep& step : sequence) {
             if (step.dropsTable && !dropping) {
                 dropping = true;
@@ -91,16 +103,18 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
             if (step.changesGrants) held = kHeldGrantTables;
             else if (step.table.empty()) held = kHeldDatabase;
             else held = heldTable(step.table);
-            executor.execute(step.statement);
+            server.execute(step.statement);
             if (step.finishesTable != 0) {
                 progress.setProgressCaption(step.finishesTable, kProgressCaptions[step.finishesTable - 1]);
             }
         }
     } catch (const DatabaseError& error) {
         lock.forgetWhenLost(error);
+        if (turn) turn->forgetWhenLost(error);
         if (!held) throw;
         throw explainedLockWait(error, *held, progress.retryAdvice());
     }
+    turn->release();
     lock.release();
     progress.showCompletionMessage(kCompletionMessage);
     progress.closeMainWindow();

@@ -27,7 +27,7 @@ const std::vector<std::string> kPrelude{
     "SELECT CONCAT_WS(CHAR(9), (SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()),\r\n"
     " @@hostname, @@port, IFNULL(@@socket, ''), VERSION(), USER(), CURRENT_USER())\r\n",
     "SELECT NOT @@read_only\r\n",
-    "SELECT NOT @@wsrep_on OR FIND_IN_SET('REPLICATE_MYISAM', @@wsrep_mode) > 0\r\n",
+    "SELECT IF(@@wsrep_on, IF(FIND_IN_SET('REPLICATE_MYISAM', @@wsrep_mode) > 0, 2, 0), 1)\r\n",
     "CREATE USER IF NOT EXISTS `parceldb`@`localhost`\r\n",
 };
 // Where the account's statements begin.
