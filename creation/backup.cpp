@@ -113,6 +113,7 @@ std::optional<std::string> BackupBeforeDrops::lockAndKeep(std::string_view& tabl
         for (const TableStatements& statements : kTableStatements) {
             if (std::find(found.begin(), found.end(), statements.name) == found.end()) continue;
             existing.emplace_back(statements.name);
+            if (options_.withoutTableLocks) continue;
             lockList += (lockList.empty() ? "" : ", ") + inParceldb(statements.name) + " WRITE";
             table = statements.name;
             execute(executor_, "LOCK TABLES " + lockList);
@@ -127,6 +128,7 @@ std::optional<std::string> BackupBeforeDrops::lockAndKeep(std::string_view& tabl
     }
     table = {};
     for (const TableStatements& statements : kTableStatements) {
+        if (!locked_) break;
         if (std::find(existing.begin(), existing.end(), statements.name) != existing.end()) continue;
         execute(executor_, "CREATE TEMPORARY TABLE " + inParceldb(statements.name) + " (`standIn` int)");
         standIns_.emplace_back(statements.name);

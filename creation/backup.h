@@ -13,6 +13,9 @@ namespace parceldb {
 // Where a run keeps the rows it is about to drop; no folder: nothing is kept.
 struct BackupOptions {
     std::optional<std::string> folder;
+    // On a Galera node, which does not support LOCK TABLES: the tables are
+    // kept as they are read, and what is written to them after that is lost.
+    bool withoutTableLocks = false;
 };
 
 // $XDG_DATA_HOME/parceldb-create/backups, or ~/.local/share/parceldb-create/backups

@@ -8,6 +8,7 @@
 #include "connection/query.h"
 #include "creation/creation_sequence.h"
 #include "creation/backup.h"
+#include "creation/run_lock.h"
 #include "creation/server_checks.h"
 #include "creation/session.h"
 #include "creation/target_description.h"
@@ -19,52 +20,6 @@ namespace {
 constexpr std::string_view kHeldDatabase = "A(z) „parceldb” adatbázist";
 constexpr std::string_view kHeldGrantTables =
     "A kiszolgáló fiók- és jogosultságtábláit (mysql.global_priv, mysql.db)";
-
-// Waits behind another run when there is one; throws when it does not end in time.
-void takeRunLock(StatementExecutor& executor, CreationProgress& progress) {
-    if (executor.selectValue(kTryRunLock) == "1") return;
-    progress.showWaitNotice(kWaitingForOtherRun);
-    const bool taken = executor.selectValue(kWaitForRunLock) == "1";
-    progress.showWaitNotice({});
-    if (!taken) throw DatabaseError(0, std::string(kOtherRunInProgress));
-}
-
-// Gives the run's turn back when the run ends, however it ends. Should the
-// release fail on the way out, the server frees the lock when the session
-// ends, and the user hears of what ended the run.
-class RunLock {
-public:
-    RunLock(StatementExecutor& executor, CreationProgress& progress) : executor_(executor) {
-        takeRunLock(executor, progress);
-    }
-    ~RunLock() {
-        if (!held_) return;
-        try {
-            executor_.execute(kReleaseRunLock);
-        } catch (...) {
-        }
-    }
-    RunLock(const RunLock&) = delete;
-    RunLock& operator=(const RunLock&) = delete;
-
-    // A lost connection has taken the lock with it.
-    void forgetWhenLost(const DatabaseError& error) {
-        if (error.connectionLost()) held_ = false;
-    }
-    void release() {
-        held_ = false;
-        try {
-            executor_.execute(kReleaseRunLock);
-        } catch (const DatabaseError& error) {
-            // A lost connection has given the turn back itself; the database is complete.
-            if (!error.connectionLost()) throw;
-        }
-    }
-
-private:
-    StatementExecutor& executor_;
-    bool held_ = true;
-};
 
 }  // namespace
 
@@ -105,17 +60,29 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
     executor.renewIfStale();
     for (Statement statement : kSessionSetup) executor.execute(statement);
     RunLock lock(executor, progress);
+    std::optional<ClusterTurn> turn;
     // What a lock wait of the statement in progress is blamed on; the checks
     // and the front-end's look explain their own.
     std::optional<std::string> held;
     try {
-        progress.showTarget(targetDescription(executor));
-        refuseUnsuitableServer(executor);
-        if (!progress.beforeFirstChange(executor)) return RunOutcome::Declined;
-        BackupBeforeDrops keeping(executor, backup);
+        const std::string target = targetDescription(executor);
+        bool galeraNode = false;
+        try {
+            galeraNode = refuseUnsuitableServer(executor);
+        } catch (const DatabaseError&) {
+            progress.showTarget(target);
+            throw;
+        }
+        progress.showTarget(galeraNode ? target + std::string(kGaleraWritesNotKept) : target);
+        turn.emplace(executor, progress, galeraNode);
+        StatementExecutor& server = turn->executor();
+        if (!progress.beforeFirstChange(server)) return RunOutcome::Declined;
+        BackupOptions keptHow = backup;
+        keptHow.withoutTableLocks = galeraNode;
+        BackupBeforeDrops keeping(server, keptHow);
         bool dropping = false;
         held = kHeldGrantTables;
-        for (Statement statement : accountStatements.preparation()) executor.execute(statement);
+        for (Statement statement : accountStatements.preparation()) server.execute(statement);
         for (const SequenceStep& step : sequence) {
             if (step.dropsTable && !dropping) {
                 dropping = true;
@@ -136,16 +103,18 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
             if (step.changesGrants) held = kHeldGrantTables;
             else if (step.table.empty()) held = kHeldDatabase;
             else held = heldTable(step.table);
-            executor.execute(step.statement);
+            server.execute(step.statement);
             if (step.finishesTable != 0) {
                 progress.setProgressCaption(step.finishesTable, kProgressCaptions[step.finishesTable - 1]);
             }
         }
     } catch (const DatabaseError& error) {
         lock.forgetWhenLost(error);
+        if (turn) turn->forgetWhenLost(error);
         if (!held) throw;
         throw explainedLockWait(error, *held, progress.retryAdvice());
     }
+    turn->release();
     lock.release();
     progress.showCompletionMessage(kCompletionMessage);
     progress.closeMainWindow();

@@ -68,7 +68,8 @@ enum class RunOutcome {
 // One run: builds every statement in the server's code page, renews a stale
 // connection, sets up the session, waits its turn behind any other run on the
 // server, names it, refuses a read-only server or a Galera node that would keep the
-// rows to itself, asks the front-end, makes the account, then sends the whole
+// rows to itself, on a Galera node also waits its turn across the cluster
+// (ClusterTurn), asks the front-end, makes the account, then sends the whole
 // sequence, keeping the tables' rows in a backup before the first drop when
 // `backup` names a folder (see BackupBeforeDrops; if that fails, nothing is
 // dropped). The turn is given back however the run ends. The first failing

@@ -1,7 +1,9 @@
 // Runs on servers that pass what they are sent on to others. On a Galera
 // node the tables' MyISAM rows reach the other nodes only when wsrep_mode
 // holds REPLICATE_MYISAM, so without it the run is refused before it changes
-// anything; with it both nodes end identical. A binary-log replica ends as
+// anything; with it both nodes end identical. Runs started on both nodes at
+// once take turns across the cluster and never wedge it; a turn whose run
+// died is taken over within the wait a run allows. A binary-log replica ends as
 // its primary; a run started on the read-only replica is refused, however
 // many rights its login has.
 #include <gtest/gtest.h>
@@ -11,16 +13,24 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <fstream>
+#include <iostream>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include "connection/connection.h"
 #include "connection/database_error.h"
 #include "connection/query.h"
 #include "creation/creation_run.h"
+#include "creation/run_lock.h"
+#include "creation/session.h"
 #include "creation/server_checks.h"
 #include "recording_progress.h"
 #include "support/private_server.h"
@@ -59,13 +69,13 @@ std::string freshDirectory(const std::string& name) {
 }
 
 // Runs the creation through the server's socket; returns the error, or "".
-std::string runOn(const PrivateServer& server, RecordingProgress& progress) {
+std::string runOn(const PrivateServer& server, RecordingProgress& progress, const parceldb::BackupOptions& backup = {}) {
     parceldb::ConnectionOptions options;
     options.socket = server.socketPath();
     parceldb::Connection connection(parceldb::defaultClientLibraryNames(), options);
     parceldb::Query query(connection);
     try {
-        parceldb::runCreation(query, progress);
+        parceldb::runCreation(query, progress, {}, backup);
         return "";
     } catch (const parceldb::DatabaseError& error) {
         return error.what();
@@ -89,6 +99,17 @@ std::string dumpOnceEqual(const PrivateServer& replica, const std::string& expec
     return dump;
 }
 
+// Waits, with a deadline, until `sql` answers `expected` on `server`; returns the last answer.
+std::string answerOnceEqual(const PrivateServer& server, const std::string& sql, const std::string& expected) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::string answer = server.query(sql);
+    while (answer != expected && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        answer = server.query(sql);
+    }
+    return answer;
+}
+
 // ---- Galera --------------------------------------------------------------------
 
 struct GaleraNode {
@@ -110,6 +131,9 @@ struct GaleraNode {
 class GaleraTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The servers find the state transfer's scripts on their PATH.
+        const std::string path = std::string(PARCELDB_SST_SCRIPTS_DIR) + ":" + (getenv("PATH") ? getenv("PATH") : "");
+        setenv("PATH", path.c_str(), 1);
         first_ = {"127.0.0.1", freePort("127.0.0.1"), std::make_unique<PrivateServer>(freshDirectory("galera-1"))};
         second_ = {"127.0.0.2", freePort("127.0.0.2"), std::make_unique<PrivateServer>(freshDirectory("galera-2"))};
         first_.server->start(first_.options("gcomm://", "first"));
@@ -139,6 +163,39 @@ protected:
 GaleraNode GaleraTest::first_;
 GaleraNode GaleraTest::second_;
 
+// Statements of either node that wait to execute in isolation, or for a table's metadata lock.
+std::string stuckStatements(const PrivateServer& server) {
+    return server.query("SELECT STATE, INFO FROM information_schema.PROCESSLIST "
+                        "WHERE STATE LIKE '%isolation%' OR STATE LIKE '%metadata lock%'");
+}
+
+// Who holds the cluster's turn: the row's connection id, 0 when nobody does.
+std::string turnHolder(const PrivateServer& server) {
+    return server.query("SELECT connection_id FROM parceldb_create.run_turn");
+}
+
+bool waited(const RecordingProgress& progress) {
+    return !progress.events.empty() && progress.events.front() == "notice " + std::string(parceldb::kWaitingForOtherRun);
+}
+
+std::string backupFolder(const std::string& name) {
+    const fs::path folder = fs::path(PARCELDB_CLUSTER_DIR) / name;
+    fs::remove_all(folder);
+    return folder.string();
+}
+
+std::string onlyBackupIn(const std::string& folder) {
+    std::vector<fs::path> files;
+    if (fs::exists(folder)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
+    }
+    if (files.size() != 1) return "";
+    std::ifstream in(files.front(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 TEST_F(GaleraTest, WithoutReplicatedMyIsamRowsTheRunIsRefusedBeforeItChangesAnything) {
     setWsrepMode("");
     RecordingProgress progress;
@@ -160,6 +217,139 @@ TEST_F(GaleraTest, WithReplicatedMyIsamRowsBothNodesEndIdentical) {
     EXPECT_EQ(dumpOnceEqual(*second_.server, dump), dump);
     EXPECT_EQ(second_.server->query("SHOW GRANTS FOR parceldb@localhost"),
               first_.server->query("SHOW GRANTS FOR parceldb@localhost"));
+    setWsrepMode("");
+}
+
+TEST_F(GaleraTest, RunsStartedAtOnceOnBothNodesTakeTurnsAndNeverWedgeTheCluster) {
+    setWsrepMode("REPLICATE_MYISAM");
+    constexpr int kPairs = 3;
+    for (int pair = 1; pair <= kPairs; ++pair) {
+        SCOPED_TRACE("pair " + std::to_string(pair));
+        RecordingProgress progress[2];
+        std::string outcome[2];
+        const parceldb::BackupOptions backup[2] = {{backupFolder("pair-backups-1")}, {backupFolder("pair-backups-2")}};
+        std::atomic<int> ready = 0;
+        std::vector<std::thread> runs;
+        for (int at = 0; at < 2; ++at) {
+            runs.emplace_back([&, at] {
+                ++ready;
+                while (ready < 2) std::this_thread::yield();
+                outcome[at] = runOn(at == 0 ? *first_.server : *second_.server, progress[at], backup[at]);
+            });
+        }
+        for (std::thread& run : runs) run.join();
+        for (int at = 0; at < 2; ++at) {
+            std::cout << "pair " << pair << ", node " << at + 1 << ": "
+                      << (outcome[at].empty() ? "complete" : outcome[at]) << (waited(progress[at]) ? ", after waiting" : "")
+                      << "\n";
+        }
+        const int completed = outcome[0].empty() + outcome[1].empty();
+        ASSERT_GE(completed, 1) << outcome[0] << "\n" << outcome[1];
+        for (int at = 0; at < 2; ++at) {
+            if (!outcome[at].empty()) {
+                EXPECT_EQ(outcome[at], std::string(parceldb::kOtherRunInProgress));
+                EXPECT_TRUE(waited(progress[at]));
+            }
+        }
+        // Of two complete runs, one waited for the other.
+        if (completed == 2) {
+            EXPECT_NE(waited(progress[0]), waited(progress[1]));
+        }
+        for (int at = 0; at < 2; ++at) {
+            ASSERT_FALSE(progress[at].targets.empty());
+            EXPECT_NE(progress[at].targets.front().find(parceldb::kGaleraWritesNotKept), std::string::npos);
+        }
+        EXPECT_EQ(stuckStatements(*first_.server), "");
+        EXPECT_EQ(stuckStatements(*second_.server), "");
+        const std::string dump = first_.server->dumpParceldb();
+        EXPECT_NE(dump.find("INSERT INTO `varos`"), std::string::npos);
+        EXPECT_EQ(dumpOnceEqual(*second_.server, dump), dump);
+        EXPECT_EQ(turnHolder(*first_.server), "0\n");
+        EXPECT_EQ(first_.server->query("SELECT IS_USED_LOCK('parceldb-create')"), "NULL\n");
+        EXPECT_EQ(second_.server->query("SELECT IS_USED_LOCK('parceldb-create')"), "NULL\n");
+    }
+    setWsrepMode("");
+}
+
+// A run that died holding the turn left its row behind, as a killed program
+// or a node that went away would: renewed just now, by a connection that is gone.
+TEST_F(GaleraTest, ATurnLeftByARunThatDiedIsTakenOverWithinTheWait) {
+    setWsrepMode("REPLICATE_MYISAM");
+    RecordingProgress warmUp;
+    ASSERT_EQ(runOn(*first_.server, warmUp), "");
+    const std::string thisNode = "CONCAT(@@hostname, ':', @@port, ' ', @@wsrep_node_name)";
+    struct Case {
+        const char* leftBy;
+        bool waits;  // for the lease to run out: a run elsewhere cannot be seen to be gone
+    };
+    const std::vector<Case> cases = {{"the same node", false}, {"the other node", true}};
+    for (const Case& leftover : cases) {
+        SCOPED_TRACE(leftover.leftBy);
+        const PrivateServer& leaver = leftover.waits ? *second_.server : *first_.server;
+        leaver.query("UPDATE parceldb_create.run_turn SET node = " + thisNode +
+                     ", connection_id = 4000000000, renewed = UTC_TIMESTAMP(6)");
+        ASSERT_EQ(answerOnceEqual(*first_.server, "SELECT connection_id FROM parceldb_create.run_turn", "4000000000\n"),
+                  "4000000000\n");
+        RecordingProgress progress;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(runOn(*first_.server, progress), "");
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_EQ(waited(progress), leftover.waits);
+        if (leftover.waits) {
+            EXPECT_GE(seconds.count(), parceldb::kClusterTurnLeaseSeconds - 2);
+            EXPECT_LT(seconds.count(), parceldb::kRunLockWaitSeconds);
+        }
+        EXPECT_EQ(turnHolder(*second_.server), "0\n");
+    }
+    setWsrepMode("");
+}
+
+TEST_F(GaleraTest, ARunWhileRowsAreWrittenThroughTheOtherNodeKeepsTheEarlierRowsAndWedgesNothing) {
+    setWsrepMode("REPLICATE_MYISAM");
+    RecordingProgress warmUp;
+    ASSERT_EQ(runOn(*first_.server, warmUp), "");
+    second_.server->query("INSERT INTO parceldb.varos (vKod, vHelyseg) VALUES ('41001', 'Előtte-1'), ('41002', 'Előtte-2')");
+    std::atomic<bool> running = true;
+    std::atomic<int> written = 0;
+    std::thread writer([&] {
+        parceldb::ConnectionOptions options;
+        options.socket = second_.server->socketPath();
+        parceldb::Connection connection(parceldb::defaultClientLibraryNames(), options);
+        parceldb::Query query(connection);
+        // Ids of its own: a row that took the seed row's id in the re-created
+        // table would stop the run at that table's seed row.
+        for (int row = 0; running; ++row) {
+            const std::string insert = "INSERT INTO parceldb.varos (IDv, vKod, vHelyseg) VALUES (" +
+                                       std::to_string(100000 + row) + ", '42000', 'Közben')";
+            const std::string_view lines[] = {insert};
+            try {
+                query.execute(lines);
+                ++written;
+            } catch (const parceldb::DatabaseError&) {
+                // While the table is rebuilt it is missing for a moment.
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    while (written < 5) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    RecordingProgress progress;
+    const std::string folder = backupFolder("writes-backups");
+    const std::string outcome = runOn(*first_.server, progress, {folder});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    running = false;
+    writer.join();
+    EXPECT_EQ(outcome, "");
+    ASSERT_FALSE(progress.targets.empty());
+    EXPECT_NE(progress.targets.front().find(parceldb::kGaleraWritesNotKept), std::string::npos)
+        << "the administrator is told that writes during the run are lost";
+    const std::string backup = onlyBackupIn(folder);
+    // 41001 and 41002 in hex
+    EXPECT_NE(backup.find("3431303031"), std::string::npos) << "the rows written before the run are kept";
+    EXPECT_NE(backup.find("3431303032"), std::string::npos);
+    EXPECT_EQ(stuckStatements(*first_.server), "");
+    EXPECT_EQ(stuckStatements(*second_.server), "");
+    const std::string dump = first_.server->dumpParceldb();
+    EXPECT_EQ(dumpOnceEqual(*second_.server, dump), dump);
     setWsrepMode("");
 }
 

@@ -7,6 +7,7 @@
 #include "connection/database_error.h"
 #include "connection/query.h"
 #include "creation/creation_run.h"
+#include "creation/run_lock.h"
 #include "creation/server_checks.h"
 #include "creation/session.h"
 #include "creation/target_description.h"
@@ -27,7 +28,7 @@ const std::vector<std::string> kPrelude{
     "SELECT CONCAT_WS(CHAR(9), (SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()),\r\n"
     " @@hostname, @@port, IFNULL(@@socket, ''), VERSION(), USER(), CURRENT_USER())\r\n",
     "SELECT NOT @@read_only\r\n",
-    "SELECT NOT @@wsrep_on OR FIND_IN_SET('REPLICATE_MYISAM', @@wsrep_mode) > 0\r\n",
+    "SELECT IF(@@wsrep_on, IF(FIND_IN_SET('REPLICATE_MYISAM', @@wsrep_mode) > 0, 2, 0), 1)\r\n",
     "CREATE USER IF NOT EXISTS `parceldb`@`localhost`\r\n",
 };
 // Where the account's statements begin.
@@ -270,6 +271,32 @@ TEST_F(CreationRunTest, AServerThatCannotTakeTheRunIsRefusedAfterItsChecksAndThe
 TEST_F(CreationRunTest, AServerWithoutGaleraPassesTheClusterCheck) {
     standIn.failQuery(5, 1193, "Unknown system variable 'wsrep_on'");
     EXPECT_EQ(run(), "");
+    EXPECT_EQ(progress.events, kCompleteRunEvents);
+}
+
+// The text the stand-in receives for a statement.
+std::string sentText(parceldb::Statement statement) {
+    std::string text;
+    for (std::string_view line : statement) text += std::string(line) + "\r\n";
+    return text;
+}
+
+TEST_F(CreationRunTest, OnAGaleraNodeTheClusterTurnIsTakenBeforeTheFirstChangeAndGivenBackBeforeTheNodesLock) {
+    ServerInState galeraNode(query);
+    galeraNode.rowsReplicated = "2";
+    parceldb::runCreation(galeraNode, progress);
+    const std::vector<std::string> sent = standIn.queries();
+    const std::vector<std::string> turn{sentText(parceldb::kCreateTurnDatabase), sentText(parceldb::kCreateTurnTable),
+                                        sentText(parceldb::kClaimTurn), sentText(parceldb::kHoldsTurn)};
+    ASSERT_EQ(sent.size(), kPrelude.size() + turn.size() + kRunStatements + 2);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + kAccountStart),
+              std::vector<std::string>(kPrelude.begin(), kPrelude.begin() + kAccountStart));
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + kAccountStart, sent.begin() + kAccountStart + 4), turn);
+    EXPECT_EQ(sent[kAccountStart + 4], kPrelude[kAccountStart]);
+    EXPECT_EQ(sent[sent.size() - 2], sentText(parceldb::kReleaseTurn));
+    EXPECT_EQ(sent.back(), kRelease);
+    ASSERT_EQ(progress.targets.size(), 1u);
+    EXPECT_TRUE(progress.targets.front().ends_with(parceldb::kGaleraWritesNotKept)) << progress.targets.front();
     EXPECT_EQ(progress.events, kCompleteRunEvents);
 }
 

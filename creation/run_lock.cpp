@@ -1,0 +1,174 @@
+#include "creation/run_lock.h"
+
+#include <mysqld_error.h>
+
+#include <thread>
+
+#include "creation/session.h"
+
+namespace parceldb {
+namespace {
+
+// The row's `node` tells the cluster's members apart by machine, port and
+// Galera name; `renewed` is the holder's last sign of life, by the server's
+// clock. The lease in kClaim is kClusterTurnLeaseSeconds.
+constexpr std::string_view kTurnDatabase[] = {"CREATE DATABASE IF NOT EXISTS `parceldb_create`"};
+constexpr std::string_view kTurnTable[] = {
+    "CREATE TABLE IF NOT EXISTS `parceldb_create`.`run_turn` (",
+    " `id` TINYINT UNSIGNED NOT NULL PRIMARY KEY,",
+    " `node` VARCHAR(400) NOT NULL,",
+    " `connection_id` BIGINT UNSIGNED NOT NULL,",
+    " `renewed` DATETIME(6) NOT NULL",
+    ") ENGINE=InnoDB",
+};
+// A row naming this node is stale: its run would hold the node's named lock, which this run holds.
+constexpr std::string_view kClaim[] = {
+    "INSERT INTO `parceldb_create`.`run_turn` (`id`, `node`, `connection_id`, `renewed`)",
+    " VALUES (1, CONCAT(@@hostname, ':', @@port, ' ', @@wsrep_node_name), CONNECTION_ID(), UTC_TIMESTAMP(6))",
+    " ON DUPLICATE KEY UPDATE",
+    " `node` = IF(@parceldb_turn_free := (`connection_id` = 0 OR `node` = VALUES(`node`)",
+    "  OR `renewed` < UTC_TIMESTAMP(6) - INTERVAL 20 SECOND), VALUES(`node`), `node`),",
+    " `connection_id` = IF(@parceldb_turn_free, VALUES(`connection_id`), `connection_id`),",
+    " `renewed` = IF(@parceldb_turn_free, VALUES(`renewed`), `renewed`)",
+};
+constexpr std::string_view kHolds[] = {
+    "SELECT `connection_id` = CONNECTION_ID() AND `node` = CONCAT(@@hostname, ':', @@port, ' ', @@wsrep_node_name)",
+    " FROM `parceldb_create`.`run_turn` WHERE `id` = 1"};
+constexpr std::string_view kRenew[] = {
+    "UPDATE `parceldb_create`.`run_turn` SET `renewed` = UTC_TIMESTAMP(6) WHERE `id` = 1",
+    " AND `connection_id` = CONNECTION_ID() AND `node` = CONCAT(@@hostname, ':', @@port, ' ', @@wsrep_node_name)"};
+constexpr std::string_view kRelease[] = {
+    "UPDATE `parceldb_create`.`run_turn` SET `connection_id` = 0 WHERE `id` = 1",
+    " AND `connection_id` = CONNECTION_ID() AND `node` = CONCAT(@@hostname, ':', @@port, ' ', @@wsrep_node_name)"};
+
+constexpr std::chrono::milliseconds kClaimInterval{500};
+
+}  // namespace
+
+const Statement kCreateTurnDatabase = kTurnDatabase;
+const Statement kCreateTurnTable = kTurnTable;
+const Statement kClaimTurn = kClaim;
+const Statement kHoldsTurn = kHolds;
+const Statement kRenewTurn = kRenew;
+const Statement kReleaseTurn = kRelease;
+
+void takeRunLock(StatementExecutor& executor, CreationProgress& progress) {
+    if (executor.selectValue(kTryRunLock) == "1") return;
+    progress.showWaitNotice(kWaitingForOtherRun);
+    const bool taken = executor.selectValue(kWaitForRunLock) == "1";
+    progress.showWaitNotice({});
+    if (!taken) throw DatabaseError(0, std::string(kOtherRunInProgress));
+}
+
+RunLock::RunLock(StatementExecutor& executor, CreationProgress& progress) : executor_(executor) {
+    takeRunLock(executor, progress);
+}
+
+RunLock::~RunLock() {
+    if (!held_) return;
+    try {
+        executor_.execute(kReleaseRunLock);
+    } catch (...) {
+    }
+}
+
+void RunLock::forgetWhenLost(const DatabaseError& error) {
+    if (error.connectionLost()) held_ = false;
+}
+
+void RunLock::release() {
+    held_ = false;
+    try {
+        executor_.execute(kReleaseRunLock);
+    } catch (const DatabaseError& error) {
+        // A lost connection has given the turn back itself; the database is complete.
+        if (!error.connectionLost()) throw;
+    }
+}
+
+ClusterTurn::ClusterTurn(StatementExecutor& executor, CreationProgress& progress, bool galeraNode)
+    : ForwardingExecutor(executor), galeraNode_(galeraNode) {
+    if (!galeraNode) return;
+    inner_.execute(kCreateTurnDatabase);
+    inner_.execute(kCreateTurnTable);
+    if (tryClaim()) return;
+    progress.showWaitNotice(kWaitingForOtherRun);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLockWaitSeconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(kClaimInterval);
+        if (tryClaim()) {
+            progress.showWaitNotice({});
+            return;
+        }
+    }
+    progress.showWaitNotice({});
+    throw DatabaseError(0, std::string(kOtherRunInProgress));
+}
+
+ClusterTurn::~ClusterTurn() {
+    if (!held_) return;
+    try {
+        inner_.execute(kReleaseTurn);
+    } catch (...) {
+    }
+}
+
+bool ClusterTurn::tryClaim() {
+    try {
+        inner_.execute(kClaimTurn);
+    } catch (const DatabaseError& error) {
+        // The other node's claim was certified first.
+        if (error.errorNumber() == ER_LOCK_DEADLOCK) return false;
+        throw;
+    }
+    held_ = inner_.selectValue(kHoldsTurn) == "1";
+    renewed_ = std::chrono::steady_clock::now();
+    return held_;
+}
+
+void ClusterTurn::renewWhenDue() {
+    if (!held_) return;
+    if (std::chrono::steady_clock::now() - renewed_ < kClusterTurnRenewal) return;
+    try {
+        inner_.execute(kRenewTurn);
+    } catch (const DatabaseError& error) {
+        if (error.errorNumber() != ER_LOCK_DEADLOCK) throw;
+    }
+    if (inner_.selectValue(kHoldsTurn) != "1") {
+        held_ = false;
+        throw DatabaseError(0, std::string(kTurnLost));
+    }
+    renewed_ = std::chrono::steady_clock::now();
+}
+
+void ClusterTurn::execute(Statement lines) {
+    renewWhenDue();
+    inner_.execute(lines);
+}
+
+std::optional<std::string> ClusterTurn::selectValue(Statement lines) {
+    renewWhenDue();
+    return inner_.selectValue(lines);
+}
+
+void ClusterTurn::selectRows(Statement lines, const RowHandler& eachRow) {
+    renewWhenDue();
+    inner_.selectRows(lines, eachRow);
+}
+
+void ClusterTurn::forgetWhenLost(const DatabaseError& error) {
+    if (error.connectionLost()) held_ = false;
+}
+
+void ClusterTurn::release() {
+    if (!held_) return;
+    held_ = false;
+    try {
+        inner_.execute(kReleaseTurn);
+    } catch (const DatabaseError& error) {
+        // The lease runs out by itself; the database is complete.
+        if (!error.connectionLost()) throw;
+    }
+}
+
+}  // namespace parceldb

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <chrono>
+
+#include "connection/database_error.h"
+#include "connection/statement.h"
+#include "creation/creation_run.h"
+
+namespace parceldb {
+
+// Waits behind another run when there is one; throws when it does not end in time.
+void takeRunLock(StatementExecutor& executor, CreationProgress& progress);
+
+// Gives the run's turn back when the run ends, however it ends. Should the
+// release fail on the way out, the server frees the lock when the session
+// ends, and the user hears of what ended the run.
+class RunLock {
+public:
+    RunLock(StatementExecutor& executor, CreationProgress& progress);
+    ~RunLock();
+    RunLock(const RunLock&) = delete;
+    RunLock& operator=(const RunLock&) = delete;
+
+    // A lost connection has taken the lock with it.
+    void forgetWhenLost(const DatabaseError& error);
+    void release();
+
+private:
+    StatementExecutor& executor_;
+    bool held_ = true;
+};
+
+// How long a turn on a Galera cluster lasts without being renewed, and how
+// often a run renews it while it works.
+inline constexpr int kClusterTurnLeaseSeconds = 20;
+inline constexpr std::chrono::seconds kClusterTurnRenewal{5};
+
+// The statements of the turn on a Galera cluster. The server's named lock
+// holds on one node only; the cluster's turn is one row of an InnoDB table,
+// which Galera replicates and certifies, so that of two claims committed at
+// once on two nodes one fails or, retried, finds the other's.
+extern const Statement kCreateTurnDatabase;
+extern const Statement kCreateTurnTable;
+extern const Statement kClaimTurn;    // takes the row when it is free, stale, or left by this node
+extern const Statement kHoldsTurn;    // 1 when this session holds it
+extern const Statement kRenewTurn;
+extern const Statement kReleaseTurn;
+
+inline constexpr std::string_view kTurnLost =
+    "A létrehozás leállt: a Galera-fürtön egy másik létrehozás vette át a sort, mert ez a futás "
+    "20 másodpercnél tovább nem jelentkezett. Várja meg, amíg a másik befejeződik, majd próbálja újra.";
+
+// On a Galera node, the run's turn across the whole cluster, held next to the
+// node's own RunLock (taken after it, given back before it). Every statement
+// the run sends through executor() renews it when it is due; a turn another
+// run has taken over meanwhile ends the run with kTurnLost before its next
+// statement. Elsewhere it sends nothing and executor() is the one given.
+class ClusterTurn : private ForwardingExecutor {
+public:
+    ClusterTurn(StatementExecutor& executor, CreationProgress& progress, bool galeraNode);
+    ~ClusterTurn() override;
+    ClusterTurn(const ClusterTurn&) = delete;
+    ClusterTurn& operator=(const ClusterTurn&) = delete;
+
+    StatementExecutor& executor() { return galeraNode_ ? static_cast<StatementExecutor&>(*this) : inner_; }
+    void forgetWhenLost(const DatabaseError& error);
+    void release();
+
+private:
+    void execute(Statement lines) override;
+    std::optional<std::string> selectValue(Statement lines) override;
+    void selectRows(Statement lines, const RowHandler& eachRow) override;
+
+    bool tryClaim();
+    void renewWhenDue();
+
+    bool galeraNode_;
+    bool held_ = false;
+    std::chrono::steady_clock::time_point renewed_;
+};
+
+}  // namespace parceldb
