@@ -642,7 +642,7 @@ TEST_F(ProgramTest, CtrlCWhileATableIsHeldSaysTheTablesAreIntact) {
 
 TEST_F(ProgramTest, AKilledBackupsTemporaryFileIsRemovedByTheNextRunAndAHangUpLeavesNone) {
     createUserData();
-    query("INSERT INTO parceldb.munk (xhSzam, xhNkod) SELECT REPEAT('x', 45), 'y' FROM seq_1_to_300000");
+    query("INSERT INTO parceldb.munk (xhSzam, xhNkod) SELECT REPEAT('x', 45), 'y' FROM parceldb.seq_1_to_300000");
     const fs::path folder = emptyBackupFolder("hung-up-backups");
     const std::vector<std::string> arguments =
         throughSocket({"--batch", "--force", "--backup-dir=" + folder.string()});
