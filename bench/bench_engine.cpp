@@ -3,7 +3,7 @@
 //   bench_engine --once              one run: open the connection, run, close
 //   bench_engine --runs N            N such runs in this process; prints each
 //                                    run's wall time in milliseconds, then the median
-//   bench_engine --client-script F   writes the 44 statements of a run to F for
+//   bench_engine --client-script F   writes the 45 statements of a run to F for
 //                                    `mariadb --binary-mode --comments`
 //   bench_engine --statements-hex [--as-client-sends]
 //                                    prints each statement's bytes in hex, one a

@@ -29,6 +29,9 @@ constexpr std::string_view kNoPassword = "nem érkezett jelszó";
 constexpr std::string_view kNothingDone = "a létrehozás elmaradt.";
 constexpr std::string_view kStoppedBeforeChanges =
     "a létrehozás megszakadt, mielőtt bármit módosított volna; a „parceldb” adatbázis nem változott.";
+constexpr std::string_view kStoppedTablesIntact =
+    "a létrehozás megszakadt, mielőtt egyetlen táblát is törölt volna; a „parceldb” adatbázis táblái "
+    "érintetlenek.";
 constexpr std::string_view kStoppedHalfMade =
     "a létrehozás megszakadt: a „parceldb” adatbázis félig készült el. A következő futás elölről újraépíti.";
 constexpr std::string_view kCompletedOutputLost =
@@ -95,6 +98,12 @@ bool dataMayBeDropped(StatementExecutor& server, std::string_view target, const 
     return false;
 }
 
+// What a stopped run leaves behind, from what it did.
+std::string_view stoppedText(const PrintingProgress& progress) {
+    if (progress.dropsBegan()) return kStoppedHalfMade;
+    return progress.changesBegan() ? kStoppedTablesIntact : kStoppedBeforeChanges;
+}
+
 // The connection's options, with the login password asked for on the
 // terminal when the command line said so; nothing when none came.
 std::optional<ConnectionOptions> withLoginPassword(const Invocation& invocation) {
@@ -135,10 +144,15 @@ int runBatch(const Invocation& invocation) {
         StoppingExecutor stoppable(query);
         if (runCreation(stoppable, progress, account, invocation.backup) == RunOutcome::Declined) return kExitFailed;
     } catch (const RunInterrupted& interrupted) {
-        printError(progress.changesBegan() ? kStoppedHalfMade : kStoppedBeforeChanges);
+        printError(stoppedText(progress));
         return 128 + interrupted.signal;
     } catch (const std::exception& error) {
         printError(error.what());
+        // A statement that was waiting when the stop came may have failed in the meantime.
+        if (StopOnSignal::requested() != 0) {
+            printError(stoppedText(progress));
+            return 128 + StopOnSignal::requested();
+        }
         return kExitFailed;
     }
     if (progress.writeFailure()) {

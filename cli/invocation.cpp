@@ -1,7 +1,9 @@
 #include "cli/invocation.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
+#include <system_error>
 
 #include "cli/argument_scan.h"
 #include "connection/option_names.h"
@@ -97,6 +99,23 @@ void applyOptionFiles(const OptionFileContents& contents, ResolvedConnection& co
     }
 }
 
+// The backup folder as the program prints it: `~` and `~/` at its start the
+// home folder, as in option-file names (the shell leaves them alone after
+// `=`), and a relative folder under the working folder. Nothing when the
+// working folder cannot be named.
+std::optional<std::string> absoluteFolder(const std::string& folder, const EnvironmentLookup& environment) {
+    std::string path = expandedPath(folder, environment);
+    if (!path.starts_with('/')) {
+        std::error_code error;
+        const std::filesystem::path absolute =
+            std::filesystem::absolute(path.starts_with("./") ? path.substr(2) : path, error);
+        if (error) return std::nullopt;
+        path = absolute.string();
+    }
+    while (path.size() > 1 && path.ends_with('/')) path.pop_back();
+    return path;
+}
+
 }  // namespace
 
 Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& environment) {
@@ -168,7 +187,11 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
             return refused("nincs mappa a biztonsági mentésnek (nem ismert a saját mappája): adja meg a "
                            "--backup-dir vagy a --no-backup kapcsolót");
         }
-        invocation.backup.folder = *own.backupFolder;
+        invocation.backup.folder = absoluteFolder(*own.backupFolder, environment);
+        if (!invocation.backup.folder) {
+            return refused("a biztonsági mentés mappája nem adható meg teljes elérési úttal, mert a munkamappa "
+                           "nem érhető el: " + *own.backupFolder);
+        }
     }
     if (given("check")) {
         if (given("print-sql") || given("batch")) {

@@ -33,10 +33,13 @@ public:
     void showCompletionMessage(std::string_view message) override;
     void closeMainWindow() override {}
     bool beforeFirstChange(StatementExecutor& server) override;
+    void firstDropDone() override { dropsBegan_ = true; }
     std::string_view retryAdvice() const override { return kRetryByRunningAgain; }
 
     // Whether the run went past its look at the server into its changes.
     bool changesBegan() const { return changesBegan_; }
+    // Whether the run has dropped any of the eleven tables.
+    bool dropsBegan() const { return dropsBegan_; }
     // The first line that could not be written, as the user is to read it.
     const std::optional<std::string>& writeFailure() const { return writeFailure_; }
 
@@ -46,6 +49,7 @@ private:
     Look lookBeforeChanges_;
     std::string target_;
     bool changesBegan_ = false;
+    bool dropsBegan_ = false;
     std::optional<std::string> writeFailure_;
 };
 

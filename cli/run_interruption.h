@@ -12,8 +12,10 @@ struct RunInterrupted {
     int signal;
 };
 
-// While it lives, the first SIGINT or SIGTERM asks the run to stop after the
-// statement in progress (which is not interrupted); the next one ends the
+// While it lives, the first SIGINT, SIGTERM or SIGHUP (a closed terminal or a
+// dropped ssh connection) asks the run to stop after the statement in
+// progress (which is not interrupted) or, while the backup reads rows, at the
+// next row; the next one removes the backup's temporary file and ends the
 // program at once, as usual, and the server then frees what the run held.
 class StopOnSignal {
 public:
@@ -28,6 +30,7 @@ public:
 private:
     struct sigaction previousInterrupt_ {};
     struct sigaction previousTerminate_ {};
+    struct sigaction previousHangUp_ {};
 };
 
 // Throws RunInterrupted before each statement once a stop is requested, but
@@ -39,6 +42,7 @@ public:
     void renewIfStale() override;
     void execute(Statement lines) override;
     std::optional<std::string> selectValue(Statement lines) override;
+    void selectRows(Statement lines, const RowHandler& eachRow) override;
 };
 
 }  // namespace parceldb::cli

@@ -82,6 +82,15 @@ std::optional<std::string> defaultBackupFolder(
 
 std::string backupWrittenText(std::string_view path) { return "A táblák biztonsági mentése: " + localToUtf8(path); }
 
+std::string leftoversRemovedText(const std::vector<std::string>& paths) {
+    std::string text;
+    for (const std::string& path : paths) {
+        text += std::string(text.empty() ? "" : "\n") + "Egy korábbi, félbeszakadt biztonsági mentés ideiglenes "
+                "fájlja törölve: " + localToUtf8(path);
+    }
+    return text;
+}
+
 std::string backupFailedText(std::string_view path, std::string_view reason) {
     return "A táblák biztonsági mentése nem sikerült (" + localToUtf8(path) + "): " + std::string(reason) +
            ". Egyetlen tábla sem törlődött.";
@@ -101,23 +110,26 @@ std::optional<std::string> BackupBeforeDrops::lockAndKeep(std::string_view& tabl
     std::vector<std::string> found;
     eachRow(executor_,
             "SELECT table_name FROM information_schema.tables WHERE table_schema = 'parceldb' "
-            "AND table_type = 'BASE TABLE' AND table_name IN (" + names + ")",
+            "AND table_type <> 'VIEW' AND table_name IN (" + names + ")",
             [&found](ResultRow row) { found.push_back(text(row[0])); });
     if (found.empty()) return std::nullopt;
 
-    // In creation order; the lock grows one table at a time, so that a wait
-    // for a table that another session holds names that table.
+    // In creation order. All at once when no other session holds any of them;
+    // otherwise the lock grows one table at a time, so that a wait for a
+    // table that another session holds names that table.
     std::vector<std::string> existing;
-    std::string lockList;
+    for (const TableStatements& statements : kTableStatements) {
+        if (std::find(found.begin(), found.end(), statements.name) != found.end()) existing.emplace_back(statements.name);
+    }
     try {
-        for (const TableStatements& statements : kTableStatements) {
-            if (std::find(found.begin(), found.end(), statements.name) == found.end()) continue;
-            existing.emplace_back(statements.name);
-            if (options_.withoutTableLocks) continue;
-            lockList += (lockList.empty() ? "" : ", ") + inParceldb(statements.name) + " WRITE";
-            table = statements.name;
-            execute(executor_, "LOCK TABLES " + lockList);
-            locked_ = true;
+        if (!options_.withoutTableLocks && !lockAllAtOnce(existing)) {
+            std::string lockList;
+            for (const std::string& name : existing) {
+                lockList += (lockList.empty() ? "" : ", ") + inParceldb(name) + " WRITE";
+                table = name;
+                execute(executor_, "LOCK TABLES " + lockList);
+                locked_ = true;
+            }
         }
     } catch (const DatabaseError& error) {
         // A table another session holds is named by the run; a table that
@@ -166,6 +178,24 @@ std::optional<std::string> BackupBeforeDrops::lockAndKeep(std::string_view& tabl
     } catch (const std::invalid_argument& error) {
         throw DatabaseError(0, backupFailedText(path, error.what()));
     }
+}
+
+bool BackupBeforeDrops::lockAllAtOnce(const std::vector<std::string>& tables) {
+    std::string lockList;
+    for (const std::string& name : tables) lockList += (lockList.empty() ? "" : ", ") + inParceldb(name) + " WRITE";
+    try {
+        execute(executor_, "LOCK TABLES " + lockList + " NOWAIT");
+    } catch (const DatabaseError& error) {
+        if (error.errorNumber() == ER_LOCK_WAIT_TIMEOUT) return false;
+        throw;
+    }
+    locked_ = true;
+    return true;
+}
+
+std::vector<std::string> BackupBeforeDrops::removeLeftovers() {
+    if (!options_.folder) return {};
+    return removeLeftoverTemporaryFiles(*options_.folder);
 }
 
 void BackupBeforeDrops::unlock() {

@@ -28,9 +28,13 @@ std::optional<std::string> defaultBackupFolder(
 // backup could not be written whole (then no table has been dropped).
 std::string backupWrittenText(std::string_view path);
 std::string backupFailedText(std::string_view path, std::string_view reason);
+// One line for each temporary file of an earlier backup, killed before it was
+// done, that a run removed from the folder.
+std::string leftoversRemovedText(const std::vector<std::string>& paths);
 
 // Brackets the run's drops. Before the first drop it write-locks those of the
-// eleven tables that exist, so that no other session's write falls between
+// eleven tables that exist (any kind of table but a view: system-versioned,
+// partitioned, of any engine), so that no other session's write falls between
 // the backup and the drop, and when any of them holds rows it writes every
 // one of them, definition and rows, into a script that `mariadb` restores
 // byte for byte. After the last drop the locks go. A table that does not
@@ -51,8 +55,13 @@ public:
     std::optional<std::string> lockAndKeep(std::string_view& table);
     // After the last drop.
     void unlock();
+    // Before lockAndKeep: removes the temporary files that earlier backups,
+    // killed before they were done, left in the folder; returns their paths.
+    std::vector<std::string> removeLeftovers();
 
 private:
+    // LOCK TABLES … NOWAIT: false when another session holds one of them.
+    bool lockAllAtOnce(const std::vector<std::string>& tables);
     void giveBackQuietly();
 
     StatementExecutor& executor_;

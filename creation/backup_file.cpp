@@ -1,11 +1,18 @@
 #include "creation/backup_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -15,6 +22,31 @@ namespace {
 constexpr std::size_t kWriteChunk = 1 << 20;
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
+constexpr std::string_view kNameStart = "parceldb-";
+constexpr std::string_view kTemporaryEnd = ".sql.XXXXXX";
+
+// The temporary file being written, for a signal handler to remove: the path
+// is written first, then marked as known.
+char temporaryPathAtSignal[PATH_MAX];
+volatile std::sig_atomic_t temporaryPathKnown = 0;
+
+void knowAtSignal(const std::string& path) {
+    if (path.size() >= sizeof temporaryPathAtSignal) return;
+    std::memcpy(temporaryPathAtSignal, path.c_str(), path.size() + 1);
+    temporaryPathKnown = 1;
+}
+
+void forgetAtSignal() { temporaryPathKnown = 0; }
+
+// parceldb-….sql followed by mkostemp's six letters and digits.
+bool isTemporaryName(std::string_view name) {
+    if (!name.starts_with(kNameStart) || name.size() < kNameStart.size() + kTemporaryEnd.size()) return false;
+    const std::string_view end = name.substr(name.size() - kTemporaryEnd.size());
+    return end.substr(0, 5) == kTemporaryEnd.substr(0, 5) &&
+           std::all_of(end.begin() + 5, end.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+           });
+}
 
 [[noreturn]] void throwErrno(int error) { throw std::system_error(error, std::generic_category()); }
 
@@ -38,15 +70,74 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
-BackupFile::BackupFile(std::string folder, std::string name)
-    : folder_(std::move(folder)), path_(folder_ + "/" + name) {
+int renameWithoutReplacing(const char* from, const char* to) {
+    return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+std::vector<std::string> removeLeftoverTemporaryFiles(const std::string& folder) {
+    std::vector<std::string> removed;
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(folder.c_str()), closedir);
+    if (!listing) return removed;
+    while (const dirent* entry = readdir(listing.get())) {
+        if (!isTemporaryName(entry->d_name)) continue;
+        const std::string path = folder + "/" + entry->d_name;
+        const int descriptor = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0) continue;
+        struct stat status {};
+        // A writer that still lives holds its lock; the lock of a killed one
+        // went with it. (Opened for writing: on NFS the lock is a write lock.)
+        const bool left = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
+                          status.st_uid == geteuid() && flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+        if (left && unlink(path.c_str()) == 0) removed.push_back(path);
+        close(descriptor);
+    }
+    std::sort(removed.begin(), removed.end());
+    return removed;
+}
+
+void removeTemporaryBackupFile() noexcept {
+    if (temporaryPathKnown) unlink(temporaryPathAtSignal);
+}
+
+namespace {
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void removeThenEnd(int signal) {
+    removeTemporaryBackupFile();
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+}  // namespace
+
+TemporaryBackupRemovedAtSignals::TemporaryBackupRemovedAtSignals() {
+    for (int signal : kEndingSignals) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
+        struct sigaction removal {};
+        removal.sa_handler = removeThenEnd;
+        sigemptyset(&removal.sa_mask);
+        removal.sa_flags = SA_RESTART;
+        if (sigaction(signal, &removal, nullptr) == 0) taken_.push_back(signal);
+    }
+}
+
+TemporaryBackupRemovedAtSignals::~TemporaryBackupRemovedAtSignals() {
+    for (int signal : taken_) std::signal(signal, SIG_DFL);
+}
+
+BackupFile::BackupFile(std::string folder, std::string name, RenameWithoutReplacing rename)
+    : folder_(std::move(folder)), path_(folder_ + "/" + name), rename_(rename) {
     makeFolder(folder_);
     std::string pattern = path_ + ".XXXXXX";
     descriptor_ = mkostemp(pattern.data(), O_CLOEXEC);
     if (descriptor_ < 0) throwErrno(errno);
     temporaryPath_ = pattern;
-    if (fchmod(descriptor_, kFileMode) != 0) {
+    knowAtSignal(temporaryPath_);
+    if (fchmod(descriptor_, kFileMode) != 0 || flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
+        forgetAtSignal();
         close(descriptor_);
         unlink(temporaryPath_.c_str());
         throwErrno(error);
@@ -54,8 +145,11 @@ BackupFile::BackupFile(std::string folder, std::string name)
 }
 
 BackupFile::~BackupFile() {
+    if (!temporaryPath_.empty()) {
+        forgetAtSignal();
+        unlink(temporaryPath_.c_str());
+    }
     if (descriptor_ >= 0) close(descriptor_);
-    if (!temporaryPath_.empty()) unlink(temporaryPath_.c_str());
 }
 
 void BackupFile::write(std::string_view bytes) {
@@ -76,23 +170,48 @@ void BackupFile::flush() {
     buffer_.clear();
 }
 
+// The file is closed once it has its name, so that its lock lasts as long as
+// its temporary name.
 void BackupFile::commit() {
     flush();
     if (fsync(descriptor_) != 0) throwErrno(errno);
-    const int closed = close(descriptor_);
-    descriptor_ = -1;
-    if (closed != 0) throwErrno(errno);
     const std::string base = path_.substr(0, path_.size() - (path_.ends_with(".sql") ? 4 : 0));
     for (int number = 1;; ++number) {
         const std::string candidate = number == 1 ? path_ : base + "-" + std::to_string(number) + ".sql";
-        if (renameat2(AT_FDCWD, temporaryPath_.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) {
+        if (giveName(candidate)) {
             path_ = candidate;
             break;
         }
-        if (errno != EEXIST) throwErrno(errno);
     }
+    forgetAtSignal();
     temporaryPath_.clear();
+    const int closed = close(descriptor_);
+    descriptor_ = -1;
+    if (closed != 0) {
+        const int error = errno;
+        unlink(path_.c_str());
+        throwErrno(error);
+    }
     syncFolder(folder_);
+}
+
+bool BackupFile::giveName(const std::string& candidate) {
+    if (!linkInstead_) {
+        if (rename_(temporaryPath_.c_str(), candidate.c_str()) == 0) return true;
+        if (errno == EEXIST) return false;
+        if (errno != EINVAL && errno != ENOSYS) throwErrno(errno);
+        linkInstead_ = true;
+    }
+    if (link(temporaryPath_.c_str(), candidate.c_str()) != 0) {
+        if (errno == EEXIST) return false;
+        throwErrno(errno);
+    }
+    if (unlink(temporaryPath_.c_str()) != 0) {
+        const int error = errno;
+        unlink(candidate.c_str());
+        throwErrno(error);
+    }
+    return true;
 }
 
 }  // namespace parceldb

@@ -2,17 +2,26 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace parceldb {
 
+// Gives the file `from` the name `to` unless `to` exists; 0 or -1 with errno,
+// as renameat2 with RENAME_NOREPLACE answers.
+using RenameWithoutReplacing = int (*)(const char* from, const char* to);
+int renameWithoutReplacing(const char* from, const char* to);
+
 // A file that appears under its name whole or not at all: written under a
-// temporary name in the same folder, synced to disk, then renamed. Until
-// commit() succeeds nothing of it is left behind. The folder is made when
-// missing (0700), the file is 0600. Every failure throws std::system_error
-// whose code says why.
+// temporary name in the same folder (NAME.XXXXXX, locked with flock while it
+// is written), synced to disk, then renamed. Until commit() succeeds nothing
+// of it is left behind, not even when a signal ends the program (see
+// removeTemporaryBackupFile). The folder is made when missing (0700), the
+// file is 0600. Every failure throws std::system_error whose code says why.
 class BackupFile {
 public:
-    BackupFile(std::string folder, std::string name);
+    // `rename` is renameWithoutReplacing but in tests of the file systems
+    // that refuse it.
+    BackupFile(std::string folder, std::string name, RenameWithoutReplacing rename = renameWithoutReplacing);
     ~BackupFile();
     BackupFile(const BackupFile&) = delete;
     BackupFile& operator=(const BackupFile&) = delete;
@@ -20,18 +29,49 @@ public:
     void write(std::string_view bytes);
     // Writes out the rest, syncs, and gives the file its name; an existing
     // file of that name is never replaced (the name gets a number instead).
+    // Where the file system refuses such a rename (NFS, some FUSE file
+    // systems), the file gets its name by a hard link, which never replaces
+    // a file either, and loses its temporary name.
     void commit();
     // Where the file is, or will be once committed.
     const std::string& path() const { return path_; }
 
 private:
     void flush();
+    // False when `candidate` exists.
+    bool giveName(const std::string& candidate);
 
     std::string folder_;
     std::string path_;
     std::string temporaryPath_;
     int descriptor_ = -1;
     std::string buffer_;
+    RenameWithoutReplacing rename_;
+    bool linkInstead_ = false;
+};
+
+// Removes the temporary files that backups of this program left in `folder`
+// when they were killed before they were done (parceldb-….sql.XXXXXX, ours,
+// and locked by no living writer); returns their paths. A finished backup is
+// never touched, nor a folder that cannot be read.
+std::vector<std::string> removeLeftoverTemporaryFiles(const std::string& folder);
+
+// Removes the temporary file of the backup being written, if any. Safe to
+// call from a signal handler: for a signal that ends the program.
+void removeTemporaryBackupFile() noexcept;
+
+// While it lives, a SIGINT, SIGTERM, SIGHUP or SIGQUIT whose usual action
+// ends the program removes the backup's temporary file first, then ends the
+// program as usual: for a front-end that has no other use for these signals.
+class TemporaryBackupRemovedAtSignals {
+public:
+    TemporaryBackupRemovedAtSignals();
+    ~TemporaryBackupRemovedAtSignals();
+    TemporaryBackupRemovedAtSignals(const TemporaryBackupRemovedAtSignals&) = delete;
+    TemporaryBackupRemovedAtSignals& operator=(const TemporaryBackupRemovedAtSignals&) = delete;
+
+private:
+    std::vector<int> taken_;
 };
 
 }  // namespace parceldb

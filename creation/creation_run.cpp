@@ -43,7 +43,7 @@ std::vector<Statement> uncontestedRunStatements(const AccountStatements& account
     // The turn is taken right after the session is set up, the target named
     // and the server checked next; the turn is given back last.
     statements.insert(statements.begin() + static_cast<long>(std::size(kSessionSetup)),
-                      {kTryRunLock, kTargetStatement, kWritableServerCheck, kReplicatedRowsCheck});
+                      {kTryRunLock, kTargetStatement, kWritableServerCheck, kReplicatedRowsCheck, kForeignKeyCheck});
     statements.push_back(kReleaseRunLock);
     return statements;
 }
@@ -74,18 +74,23 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
             throw;
         }
         progress.showTarget(galeraNode ? target + std::string(kGaleraWritesNotKept) : target);
+        const bool referencesAmongTables = elevenReferenceOneAnother(executor);
         turn.emplace(executor, progress, galeraNode);
         StatementExecutor& server = turn->executor();
         if (!progress.beforeFirstChange(server)) return RunOutcome::Declined;
         BackupOptions keptHow = backup;
         keptHow.withoutTableLocks = galeraNode;
         BackupBeforeDrops keeping(server, keptHow);
+        ForeignKeyChecksOffForDrops foreignKeyChecks(server);
         bool dropping = false;
+        bool dropsBegan = false;
         held = kHeldGrantTables;
         for (Statement statement : accountStatements.preparation()) server.execute(statement);
         for (const SequenceStep& step : sequence) {
             if (step.dropsTable && !dropping) {
                 dropping = true;
+                const std::vector<std::string> leftovers = keeping.removeLeftovers();
+                if (!leftovers.empty()) progress.showBackupLocation(leftoversRemovedText(leftovers));
                 std::string_view waitedFor;
                 std::optional<std::string> file;
                 try {
@@ -96,14 +101,20 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
                     throw;
                 }
                 if (file) progress.showBackupLocation(backupWrittenText(*file));
+                if (referencesAmongTables) foreignKeyChecks.turnOff();
             } else if (!step.dropsTable && dropping) {
                 dropping = false;
+                foreignKeyChecks.turnBackOn();
                 keeping.unlock();
             }
             if (step.changesGrants) held = kHeldGrantTables;
             else if (step.table.empty()) held = kHeldDatabase;
             else held = heldTable(step.table);
             server.execute(step.statement);
+            if (step.dropsTable && !dropsBegan) {
+                dropsBegan = true;
+                progress.firstDropDone();
+            }
             if (step.finishesTable != 0) {
                 progress.setProgressCaption(step.finishesTable, kProgressCaptions[step.finishesTable - 1]);
             }

@@ -43,6 +43,9 @@ public:
         static_cast<void>(server);
         return true;
     }
+    // Once the first of the eleven drops has been sent: from here on a run that
+    // stops leaves the database half made; before it, every table is as it was.
+    virtual void firstDropDone() {}
     // What to do when another program holds a table, in this front-end's words.
     virtual std::string_view retryAdvice() const { return kRetryByClickingCreate; }
 };

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "creation/backup_file.h"
 #include "shell/Unit1_a.h"
 #include "shell/application.h"
 #include "shell/automatic_run.h"
@@ -10,6 +11,7 @@
 namespace parceldb {
 
 int runWindowFrontEnd(char* programPath, WindowStart start) {
+    const TemporaryBackupRemovedAtSignals removedAtSignals;
     // The command line is already read: Qt gets none of it.
     int argumentCount = 1;
     char* arguments[] = {programPath, nullptr};

@@ -82,7 +82,10 @@ TEST_F(RunLocksTest, TheTablesStayWriteLockedFromTheBackupThroughTheirDrops) {
     EXPECT_EQ(*lastLock, "LOCK TABLES `parceldb`.`alresz` WRITE, `parceldb`.`berlo` WRITE, `parceldb`.`muvag` WRITE, "
                          "`parceldb`.`tforma` WRITE, `parceldb`.`varos` WRITE, `parceldb`.`tulaj` WRITE, "
                          "`parceldb`.`tabla` WRITE, `parceldb`.`kifiz` WRITE, `parceldb`.`fekves` WRITE, "
-                         "`parceldb`.`munk` WRITE");
+                         "`parceldb`.`munk` WRITE NOWAIT");
+    EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& s) { return s.starts_with("LOCK TABLES "); }),
+              1)
+        << "with no table held elsewhere, one statement locks them all";
     for (auto statement = lastLock + 1; statement != firstDrop; ++statement) {
         EXPECT_TRUE(statement->starts_with("SELECT ") || statement->starts_with("SHOW ") ||
                     statement->starts_with("SET SESSION character_set_") ||

@@ -18,7 +18,7 @@ struct Case {
     std::vector<std::string> arguments;
     std::map<std::string, std::string> environment;
     std::string optionFile;  // under [parceldb-create]; read through --defaults-file
-    std::string expected;    // the backup folder, "none", or "usage" / "check" for the mode
+    std::string expected;    // the backup folder ("CWD" the working folder), "none", or "usage" / "check" for the mode
 };
 
 std::string outcome(const Case& given) {
@@ -43,7 +43,11 @@ std::string outcome(const Case& given) {
 
 class BackupOptionTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(BackupOptionTest, ChoosesTheFolder) { EXPECT_EQ(outcome(GetParam()), GetParam().expected); }
+TEST_P(BackupOptionTest, ChoosesTheFolder) {
+    std::string expected = GetParam().expected;
+    if (expected.starts_with("CWD")) expected.replace(0, 3, fs::current_path().string());
+    EXPECT_EQ(outcome(GetParam()), expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, BackupOptionTest,
@@ -54,6 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Home", {"--batch"}, {{"HOME", "/h"}}, "", "/h/.local/share/parceldb-create/backups"},
         Case{"CommandLine", {"--batch", "--backup-dir=/b"}, {{"HOME", "/h"}}, "backup-dir = /f", "/b"},
         Case{"OptionFile", {"--batch"}, {{"HOME", "/h"}}, "backup-dir = /f", "/f"},
+        Case{"HomeOnTheCommandLine", {"--batch", "--backup-dir=~/mentesek"}, {{"HOME", "/h"}}, "", "/h/mentesek"},
+        Case{"HomeInTheOptionFile", {"--batch"}, {{"HOME", "/h"}}, "backup-dir = ~/mentesek", "/h/mentesek"},
+        Case{"HomeAlone", {"--batch"}, {{"HOME", "/h"}}, "backup-dir = ~", "/h"},
+        Case{"TildeInsideIsAName", {"--batch", "--backup-dir=/b/~/x/"}, {{"HOME", "/h"}}, "", "/b/~/x"},
+        Case{"Relative", {"--batch", "--backup-dir=mentesek/"}, {{"HOME", "/h"}}, "", "CWD/mentesek"},
+        Case{"RelativeInTheOptionFile", {"--batch"}, {{"HOME", "/h"}}, "backup-dir = ./m", "CWD/m"},
         Case{"NoBackup", {"--batch", "--no-backup"}, {{"HOME", "/h"}}, "backup-dir = /f", "none"},
         Case{"EmptyFolder", {"--batch", "--backup-dir="}, {{"HOME", "/h"}}, "", "usage"},
         Case{"Check", {"--check"}, {{"HOME", "/h"}}, "", "check"},

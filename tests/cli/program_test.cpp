@@ -585,3 +585,82 @@ TEST_F(ProgramTest, ATerminationDuringTheRunStopsAfterTheStatementInProgressAndF
     EXPECT_EQ(next.status, 0) << next.err;
     EXPECT_EQ(server->server.dumpParceldb(), server->permissiveDump);
 }
+
+namespace {
+
+constexpr const char* kStoppedTablesIntact =
+    "parceldb-create: a létrehozás megszakadt, mielőtt egyetlen táblát is törölt volna; a „parceldb” adatbázis "
+    "táblái érintetlenek.";
+
+// A backup folder of its own, empty.
+fs::path emptyBackupFolder(const std::string& name) {
+    const fs::path folder = fs::path(PARCELDB_CLI_SERVER_DIR) / name;
+    fs::remove_all(folder);
+    return folder;
+}
+
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    if (!fs::exists(folder)) return names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().string());
+    return names;
+}
+
+// Waits until a backup's temporary file other than `other` is in `folder`.
+std::string waitForATemporaryFile(const fs::path& folder, const std::string& other = "") {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& path : namesIn(folder)) {
+            if (path != other && path.find(".sql.") != std::string::npos) return path;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    throw std::runtime_error("no backup was ever being written");
+}
+
+}  // namespace
+
+TEST_F(ProgramTest, CtrlCWhileATableIsHeldSaysTheTablesAreIntact) {
+    createUserData();
+    const fs::path folder = emptyBackupFolder("held-backups");
+    parceldb::testing::OtherSession holder(server->server.clientCommand(), "LOCK TABLES parceldb.tabla READ");
+    TerminalSession session(PARCELDB_PROGRAM, throughSocket({"--batch", "--force", "--backup-dir=" + folder.string()}),
+                            localServer());
+    waitForALockWait();
+    session.type("\x03");
+    holder.end();
+    EXPECT_EQ(session.finish(), 130) << session.screen();
+    EXPECT_NE(session.screen().find(kStoppedTablesIntact), std::string::npos) << session.screen();
+    EXPECT_EQ(session.screen().find("félig"), std::string::npos) << session.screen();
+    EXPECT_EQ(tableCount(), "11\n");
+    EXPECT_EQ(userRows(), "1\n");
+    EXPECT_TRUE(namesIn(folder).empty());
+    EXPECT_EQ(query("SELECT IS_USED_LOCK('parceldb-create')"), "NULL\n");
+}
+
+TEST_F(ProgramTest, AKilledBackupsTemporaryFileIsRemovedByTheNextRunAndAHangUpLeavesNone) {
+    createUserData();
+    query("INSERT INTO parceldb.munk (xhSzam, xhNkod) SELECT REPEAT('x', 45), 'y' FROM parceldb.seq_1_to_300000");
+    const fs::path folder = emptyBackupFolder("hung-up-backups");
+    const std::vector<std::string> arguments =
+        throughSocket({"--batch", "--force", "--backup-dir=" + folder.string()});
+    std::string leftover;
+    {
+        TerminalSession killed(PARCELDB_PROGRAM, arguments, localServer());
+        leftover = waitForATemporaryFile(folder);
+    }  // SIGKILL
+    ASSERT_EQ(namesIn(folder), std::vector<std::string>{leftover});
+
+    TerminalSession hungUp(PARCELDB_PROGRAM, arguments, localServer());
+    waitForATemporaryFile(folder, leftover);
+    kill(hungUp.pid(), SIGHUP);
+    EXPECT_EQ(hungUp.finish(), 129) << hungUp.screen();
+    EXPECT_NE(hungUp.screen().find("Egy korábbi, félbeszakadt biztonsági mentés ideiglenes fájlja törölve: " +
+                                   leftover + "\r\n"),
+              std::string::npos)
+        << hungUp.screen();
+    EXPECT_NE(hungUp.screen().find(kStoppedTablesIntact), std::string::npos) << hungUp.screen();
+    EXPECT_TRUE(namesIn(folder).empty()) << "neither the leftover nor the hung-up run's file";
+    EXPECT_EQ(userRows(), "1\n");
+    EXPECT_EQ(query("SELECT COUNT(*) FROM parceldb.munk"), "300000\n");
+}

@@ -27,7 +27,7 @@ public:
 private:
     void record(parceldb::Statement lines) {
         if (lines.data() == parceldb::kWritableServerCheck.data() ||
-            lines.data() == parceldb::kReplicatedRowsCheck.data()) {
+            lines.data() == parceldb::kReplicatedRowsCheck.data() || lines.data() == parceldb::kForeignKeyCheck.data()) {
             return;
         }
         const std::string bytes = parceldb::Query::statementText(lines);

@@ -29,10 +29,11 @@ const std::vector<std::string> kPrelude{
     " @@hostname, @@port, IFNULL(@@socket, ''), VERSION(), USER(), CURRENT_USER())\r\n",
     "SELECT NOT @@read_only\r\n",
     "SELECT IF(@@wsrep_on, IF(FIND_IN_SET('REPLICATE_MYISAM', @@wsrep_mode) > 0, 2, 0), 1)\r\n",
+    std::string(parceldb::kForeignKeyCheck.front()) + "\r\n",
     "CREATE USER IF NOT EXISTS `parceldb`@`localhost`\r\n",
 };
 // Where the account's statements begin.
-constexpr long kAccountStart = 6;
+constexpr long kAccountStart = 7;
 const std::string kRelease = "SELECT RELEASE_LOCK('parceldb-create')\r\n";
 constexpr size_t kRunStatements = 36;
 

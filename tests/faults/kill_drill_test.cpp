@@ -25,9 +25,9 @@ using parceldb::testing::PrivateServer;
 namespace {
 
 // A run sends, in order: two session settings, the lock, the look at its
-// target, two checks of the server, the account, the 36 statements of the
-// database, and the lock's release.
-constexpr size_t kStatementsBeforeGrant = 7;
+// target, two checks of the server, the look at the foreign keys, the
+// account, the 36 statements of the database, and the lock's release.
+constexpr size_t kStatementsBeforeGrant = 8;
 constexpr size_t kStatementsInRun = kStatementsBeforeGrant + 36 + 1;
 // The position of the statement after which each table's label is set.
 constexpr size_t kTableFinishedAt[] = {17, 19, 21, 23, 25, 27, 29, 31, 33, 35, 36};
