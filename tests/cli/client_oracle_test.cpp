@@ -226,7 +226,7 @@ std::vector<OracleCase> oracleCases() {
          {{"f.cnf", "[client]\nsocket={SA}\n!include ~/x.cnf\n"}, {"home/x.cnf", "[client]\nsocket={SB}\n"}}},
         {"an empty HOME: no home file", {"-u", "{LOGIN}", "-S", "{SA}"}, {{"HOME", ""}}, {}, true},
         {"a line cut at the client's line length", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
-         {{"f.cnf", "[client]\nsocket={SB}\n#" + std::string(4094, '#') + "socket={SA}\n"}}, false, "none"},
+         {{"f.cnf", "[client]\nsocket={SB}\n#" + std::string(4093, '#') + "socket={SA}\n"}}, false, "none"},
         {"!include as the last line without its line end", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
          {{"f.cnf", "[client]\nsocket={SB}\n!include {DIR}/g.cnfX"}, {"g.cnf", "[client]\nsocket={SA}\n"}}, false,
          "none"},
