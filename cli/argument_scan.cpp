@@ -192,9 +192,7 @@ public:
             take(code, longIndex, at);
         }
         hideEveryPassword(argc_, argv_);
-        if (!result_.error && optind < count) {
-            result_.error = "váratlan argumentum: " + std::string(arguments_[static_cast<std::size_t>(optind)]);
-        }
+        if (optind < count) fail("váratlan argumentum: " + std::string(arguments_[static_cast<std::size_t>(optind)]));
         return std::move(result_);
     }
 
@@ -205,9 +203,12 @@ private:
         }
     }
 
-    // The first refusal is the one reported.
+    // The first refusal is the one reported, on one line: a control
+    // character of a quoted word shows as "?".
     void fail(std::string message) {
-        if (!result_.error) result_.error = std::move(message);
+        if (result_.error) return;
+        std::replace_if(message.begin(), message.end(), [](char c) { return c >= 0 && c < ' '; }, '?');
+        result_.error = std::move(message);
     }
 
     void take(int code, int longIndex, int at) {

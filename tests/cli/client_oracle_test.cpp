@@ -101,6 +101,9 @@ std::string serverOfId(const std::string& output) {
     return "unexpected: " + output;
 }
 
+// A variable's value meaning "not set at all".
+const std::string kUnset = "\x01unset";
+
 struct OracleCase {
     std::string rule;
     std::vector<std::string> arguments;
@@ -219,6 +222,38 @@ std::vector<OracleCase> oracleCases() {
         {"$MYSQL_HOME/my.cnf", {"-u", "{LOGIN}"}, {{"MYSQL_HOME", "{DIR}/server-home"}},
          {{"server-home/my.cnf", "[client]\nsocket={SA}\n"}}, true},
         {"the machine's socket outranks MYSQL_UNIX_PORT", {"-u", "{LOGIN}"}, {{"MYSQL_UNIX_PORT", "{SA}"}}, {}, true},
+        {"no HOME: no ~/ in !include", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {{"HOME", kUnset}},
+         {{"f.cnf", "[client]\nsocket={SA}\n!include ~/x.cnf\n"}, {"home/x.cnf", "[client]\nsocket={SB}\n"}}},
+        {"an empty HOME: no home file", {"-u", "{LOGIN}", "-S", "{SA}"}, {{"HOME", ""}}, {}, true},
+        {"a line cut at the client's line length", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
+         {{"f.cnf", "[client]\nsocket={SB}\n#" + std::string(4093, '#') + "socket={SA}\n"}}, false, "none"},
+        {"!include as the last line without its line end", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
+         {{"f.cnf", "[client]\nsocket={SB}\n!include {DIR}/g.cnfX"}, {"g.cnf", "[client]\nsocket={SA}\n"}}, false,
+         "none"},
+        {"[ client ] is no client group", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
+         {{"f.cnf", "[client]\nsocket={SA}\n[ client ]\nsocket={SB}\n"}}},
+        {"skip-password after password=", {"--defaults-file={DIR}/f.cnf"}, {},
+         {{"f.cnf", "[client]\nhost=127.0.0.1\nport={P}\nuser=admin\npassword={PW}\nskip-password\n"}}},
+        {"skip-socket after socket=", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
+         {{"f.cnf", "[client]\nsocket={SA}\nskip-socket\n"}}},
+        {"a bare user", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
+         {{"f.cnf", "[client]\nsocket={SA}\nuser\n"}}},
+        {"~login/ is not expanded in --defaults-extra-file",
+         {"--defaults-extra-file=~{LOGIN}/x.cnf", "-u", "{LOGIN}", "-S", "{SA}"}, {}, {}},
+        {"--protocol=pipe then -S: PIPE stays", {"--no-defaults", "--protocol=pipe", "-S", "{SA}", "-u", "{LOGIN}"}, {},
+         {}},
+        {"an empty port= in a file", {"--defaults-file={DIR}/f.cnf"}, {{"MYSQL_TCP_PORT", "{P}"}},
+         {{"f.cnf", "[client]\nhost=127.0.0.1\nport=\nuser=admin\npassword={PW}\n"}}},
+        {"-P with a plus sign", with({"--no-defaults", "-P", "+{P}"}, admin), {}, {}},
+        {"--loose-user on the command line", {"--no-defaults", "-h", "127.0.0.1", "-P", "{P}", "--loose-user=admin",
+                                              "-p{PW}"}, {}, {}},
+        {"an empty --defaults-file= reads no file", {"--defaults-file=", "-u", "{LOGIN}"}, {{"MYSQL_UNIX_PORT", "{SA}"}},
+         {}},
+        {"ssl-verify-server-cert=yes is refused", {"--defaults-file={DIR}/f.cnf", "-P", "{P}", "-u", kAdmin, "-p{PW}"},
+         {}, {{"f.cnf", "[client]\nssl-verify-server-cert=yes\n"}}, false, "none"},
+        {"--ssl=2 is refused", with({"--no-defaults", "-P", "{P}", "--ssl=2"}, admin), {}, {}, false, "none"},
+        {"--compress is refused as an option of no use", {"--no-defaults", "--compress", "-S", "{SA}", "-u", "{LOGIN}"},
+         {}, {}, false, "none"},
     };
 }
 
@@ -244,7 +279,9 @@ TEST_P(ClientOracleTest, TheProgramChangesTheServerTheClientReaches) {
     }
     Variables variables{{"HOME", (directory / "home").string()}};
     for (const char* name : kClientVariables) variables[name] = std::nullopt;
-    for (const auto& [name, value] : c.variables) variables[name] = expanded(value, values);
+    for (const auto& [name, value] : c.variables) {
+        variables[name] = value == kUnset ? std::nullopt : std::optional(expanded(value, values));
+    }
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments) arguments.push_back(expanded(argument, values));
 

@@ -277,6 +277,8 @@ TEST_F(CommandLineTest, BadUsageNamesItsReasonInOneLine) {
         {{"--batch=yes"}, "", "a(z) --batch kapcsoló nem kap értéket"},
         {{"-p", "S3cret"}, "", "a jelszót szóköz nélkül kell a kapcsolóhoz írni (-pJELSZÓ vagy --password=JELSZÓ)"},
         {{"stray"}, "", "váratlan argumentum: stray"},
+        {{"--bo\ngus"}, "", "ismeretlen kapcsoló: --bo?gus"},
+        {{"str\r\nay"}, "", "váratlan argumentum: str??ay"},
         {{"--account-host=a'b"}, "", "az --account-host értéke nem gépnév, cím vagy gépnévminta: a'b"},
         {{"--account-host="}, "", "az --account-host értéke nem gépnév, cím vagy gépnévminta: "},
         {{"--account-password=jelszó"}, "",

@@ -177,7 +177,7 @@ TEST_F(OptionFileOracleTest, HandWrittenCasesReadAsTheClientReadsThem) {
         {"includedir as the last line", "[client]\n!includedir " + folder.string() + "/", true},
         {"a bare =", "[client]\n = x\n", true},
         {"a line of 4,094 bytes", "[client]\nuser=" + std::string(4089, 'u') + "\n", true},
-        {"a cut line", "[client]\n#" + std::string(4094, '#') + "user=cut\n", true},
+        {"a cut line", "[client]\n#" + std::string(4093, '#') + "user=cut\n", true},
         {"a NUL byte", "[client]\nuser=a" + std::string(1, '\0') + "b\nhost=h\n", true},
     };
     for (const auto& c : cases) {

@@ -37,14 +37,16 @@ start_virtual_display "$work/xvfb.log" "$deadline" || fail "Xvfb did not start: 
 
 printf '[parceldb-create]\nsoket = /run/mysqld/mysqld.sock\n' >"$work/typo.cnf"
 
-# name | arguments | the line the error starts with
+# name | arguments (split at blanks) | the line the error starts with
 cases=(
     "bad option|--sokcet=/tmp/x|parceldb-create: ismeretlen kapcsoló: --sokcet"
     "option-file typo|--defaults-file=$work/typo.cnf|parceldb-create: ismeretlen beállítás ("
+    "passwords after a stray word|--no-defaults stray --password=Titok123 -fpTitok456 -- --account-password=Titok789|parceldb-create: váratlan argumentum: stray"
 )
 for entry in "${cases[@]}"; do
     IFS='|' read -r case_name arguments first_line <<<"$entry"
-    timeout $((deadline * 2)) "$program" "$arguments" >"$work/out" 2>"$work/err" &
+    read -r -a words <<<"$arguments"
+    timeout $((deadline * 2)) "$program" "${words[@]}" >"$work/out" 2>"$work/err" &
     program_pid=$!
     box=
     end=$((SECONDS + deadline))
@@ -53,6 +55,12 @@ for entry in "${cases[@]}"; do
         [ $SECONDS -lt $end ] || fail "no message box within ${deadline}s"
         sleep 0.05
     done
+    # While the box is open, the process listing shows no password.
+    program_itself=$(cut -d" " -f1 </proc/"$program_pid"/task/"$program_pid"/children)
+    tr '\0' ' ' </proc/"$program_itself"/cmdline >"$work/cmdline"
+    grep -qF -- "${words[-1]%%=*}" "$work/cmdline" || fail "not the program's arguments: $(cat "$work/cmdline")"
+    grep -q Titok "$work/cmdline" && fail "a password in the arguments: $(cat "$work/cmdline")"
+    grep -q Titok "$work/err" && fail "a password on standard error"
     # Standard error holds the error too, with the hint.
     grep -qF "$first_line" "$work/err" || fail "standard error does not start with: $first_line"
     grep -qx 'Részletek: parceldb-create --help' "$work/err" || fail "standard error lacks the hint"
