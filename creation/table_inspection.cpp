@@ -209,6 +209,20 @@ TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting
         return inspection;
     } catch (const DatabaseError& error) {
         if (error.connectionLost()) throw;
+        if (error.errorNumber() == ER_LOCK_WAIT_TIMEOUT) {
+            // The wait is over; which table it was is asked without waiting again.
+            for (const auto& [name, probe] : probes) {
+                try {
+                    rowsOf(executor, "SET STATEMENT lock_wait_timeout = 0 FOR " + probe);
+                } catch (const DatabaseError& probeError) {
+                    if (probeError.connectionLost()) throw;
+                    if (probeError.errorNumber() != ER_LOCK_WAIT_TIMEOUT) continue;
+                    waitingFor = name;
+                    break;
+                }
+            }
+            throw;
+        }
     }
     // One of them cannot be read: table by table, to name it.
     for (const auto& [name, probe] : probes) {
@@ -216,10 +230,6 @@ TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting
             takeRows(stateOf(name), shapeOf(name), rowsOf(executor, probe).at(0));
         } catch (const DatabaseError& error) {
             if (error.connectionLost()) throw;
-            if (error.errorNumber() == ER_LOCK_WAIT_TIMEOUT) {
-                waitingFor = name;
-                throw;
-            }
             stateOf(name).unreadable = error.what();
         }
     }

@@ -313,6 +313,7 @@ TEST_F(ProgramTest, TheAccountPasswordIsSetOnlyWhenGivenAndNeverShown) {
     EXPECT_TRUE(logsIn("parceldb", "Geheim1")) << "a run without it leaves the password alone";
 
     // While the program waits for its question, its arguments show no password.
+    query("INSERT INTO parceldb.munk (xjel) VALUES ('u')");
     TerminalSession session(PARCELDB_PROGRAM, overTcp({"--batch", "--account-password=Neu22"}), noLocalServer());
     session.waitFor("[i/N] ");
     std::ifstream listing("/proc/" + std::to_string(session.pid()) + "/cmdline", std::ios::binary);
@@ -538,7 +539,7 @@ TEST_F(ProgramTest, ATableThatCannotBeReadMayHoldDataAndForceRebuildsIt) {
     fs::remove(fs::path(PARCELDB_CLI_SERVER_DIR) / "data" / "parceldb" / "munk.MYD");
     const ProgramResult refused = run(throughSocket({"--batch"}));
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("fekves. A(z) „parceldb” adatbázis ezen táblái nem olvashatók, ezért adatok lehetnek "
+    EXPECT_NE(refused.err.find("parceldb-create: a(z) „parceldb” adatbázis ezen táblái nem olvashatók, ezért adatok lehetnek "
                                "bennük: munk.\n  munk: SQL Error: File './parceldb/munk.MYD' not found"),
               std::string::npos)
         << refused.err;
