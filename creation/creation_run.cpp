@@ -2,6 +2,7 @@
 
 #include <mysqld_error.h>
 
+#include <exception>
 #include <optional>
 
 #include "connection/database_error.h"
@@ -15,16 +16,39 @@
 namespace parceldb {
 namespace {
 
-// What the user is told another program holds when a statement waited for it in vain.
-constexpr std::string_view kHeldDatabase = "A(z) „parceldb” adatbázist";
-constexpr std::string_view kHeldGrantTables =
-    "A kiszolgáló fiók- és jogosultságtábláit (mysql.global_priv, mysql.db)";
+// Passes the run's declarations on to its front-end, and keeps the subject of
+// the statement in progress for explaining a wait in vain. What is declared
+// while a failure unwinds (giving back what the run holds) explains nothing.
+class ExplainedWaits : public WaitListener {
+public:
+    explicit ExplainedWaits(CreationProgress& progress) : progress_(progress) {}
+    void statementsWaitFor(const WaitSubject* subject) override {
+        if (std::uncaught_exceptions() == 0) inProgress_ = subject ? std::optional(*subject) : std::nullopt;
+        progress_.statementsWaitFor(subject);
+    }
+    void leaveExplainingToFrontEnd() { inProgress_.reset(); }
+    DatabaseError explained(const DatabaseError& error) const {
+        const std::optional<std::string> held = inProgress_ ? heldText(*inProgress_) : std::nullopt;
+        return held ? explainedLockWait(error, *held, progress_.retryAdvice()) : error;
+    }
+
+private:
+    CreationProgress& progress_;
+    std::optional<WaitSubject> inProgress_;
+};
 
 // Waits behind another run when there is one; throws when it does not end in time.
-void takeRunLock(StatementExecutor& executor, CreationProgress& progress) {
-    if (executor.selectValue(kTryRunLock) == "1") return;
+void takeRunLock(StatementExecutor& executor, CreationProgress& progress, WaitListener& waits) {
+    {
+        const WaitScope scope(waits, serverWait());
+        if (executor.selectValue(kTryRunLock) == "1") return;
+    }
     progress.showWaitNotice(kWaitingForOtherRun);
-    const bool taken = executor.selectValue(kWaitForRunLock) == "1";
+    bool taken = false;
+    {
+        const WaitScope scope(waits, otherRunWait());
+        taken = executor.selectValue(kWaitForRunLock) == "1";
+    }
     progress.showWaitNotice({});
     if (!taken) throw DatabaseError(0, std::string(kOtherRunInProgress));
 }
@@ -34,12 +58,14 @@ void takeRunLock(StatementExecutor& executor, CreationProgress& progress) {
 // ends, and the user hears of what ended the run.
 class RunLock {
 public:
-    RunLock(StatementExecutor& executor, CreationProgress& progress) : executor_(executor) {
-        takeRunLock(executor, progress);
+    RunLock(StatementExecutor& executor, CreationProgress& progress, WaitListener& waits)
+        : executor_(executor), waits_(waits) {
+        takeRunLock(executor, progress, waits);
     }
     ~RunLock() {
         if (!held_) return;
         try {
+            const WaitScope scope(waits_, serverWait());
             executor_.execute(kReleaseRunLock);
         } catch (...) {
         }
@@ -54,6 +80,7 @@ public:
     void release() {
         held_ = false;
         try {
+            const WaitScope scope(waits_, serverWait());
             executor_.execute(kReleaseRunLock);
         } catch (const DatabaseError& error) {
             // A lost connection has given the turn back itself; the database is complete.
@@ -63,6 +90,7 @@ public:
 
 private:
     StatementExecutor& executor_;
+    WaitListener& waits_;
     bool held_ = true;
 };
 
@@ -74,7 +102,7 @@ DatabaseError explainedLockWait(const DatabaseError& error, std::string_view hel
                          std::string(held) + " egy másik program zárolja. " + std::string(advice) + "\n" + error.what());
 }
 
-std::string heldTable(std::string_view table) { return "A(z) „" + std::string(table) + "” táblát"; }
+std::string heldTable(std::string_view table) { return *heldText(tableWait(table)); }
 
 std::vector<Statement> runStatementsWithoutLock(const AccountStatements& account) {
     std::vector<Statement> statements(std::begin(kSessionSetup), std::end(kSessionSetup));
@@ -103,39 +131,45 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
     Query::statementText(kWaitForRunLock);
 
     executor.renewIfStale();
-    for (Statement statement : kSessionSetup) executor.execute(statement);
-    RunLock lock(executor, progress);
-    // What a lock wait of the statement in progress is blamed on; the checks
-    // and the front-end's look explain their own.
-    std::optional<std::string> held;
+    ExplainedWaits waits(progress);
+    {
+        const WaitScope scope(waits, serverWait());
+        for (Statement statement : kSessionSetup) executor.execute(statement);
+    }
+    RunLock lock(executor, progress, waits);
     try {
-        progress.showTarget(targetDescription(executor));
-        refuseUnsuitableServer(executor);
-        if (!progress.beforeFirstChange(executor)) return RunOutcome::Declined;
+        {
+            // The server's own settings and state: no table is read.
+            const WaitScope scope(waits, serverWait());
+            progress.showTarget(targetDescription(executor));
+            refuseUnsuitableServer(executor);
+        }
+        {
+            // The front-end's look reads the tables; which one waits is not known here,
+            // and the look explains its own waits.
+            const WaitScope scope(waits, databaseWait());
+            waits.leaveExplainingToFrontEnd();
+            if (!progress.beforeFirstChange(executor)) return RunOutcome::Declined;
+        }
         BackupBeforeDrops keeping(executor, backup);
         bool dropping = false;
-        held = kHeldGrantTables;
-        for (Statement statement : accountStatements.preparation()) executor.execute(statement);
+        {
+            const WaitScope scope(waits, accountTablesWait());
+            for (Statement statement : accountStatements.preparation()) executor.execute(statement);
+        }
         for (const SequenceStep& step : sequence) {
             if (step.dropsTable && !dropping) {
                 dropping = true;
-                std::string_view waitedFor;
-                std::optional<std::string> file;
-                try {
-                    file = keeping.lockAndKeep(waitedFor);
-                } catch (const DatabaseError&) {
-                    // A lock wait names the table being locked; a failed backup speaks for itself.
-                    held = waitedFor.empty() ? std::nullopt : std::optional<std::string>(heldTable(waitedFor));
-                    throw;
+                if (std::optional<std::string> file = keeping.lockAndKeep(waits)) {
+                    progress.showBackupLocation(backupWrittenText(*file));
                 }
-                if (file) progress.showBackupLocation(backupWrittenText(*file));
             } else if (!step.dropsTable && dropping) {
                 dropping = false;
-                keeping.unlock();
+                keeping.unlock(waits);
             }
-            if (step.changesGrants) held = kHeldGrantTables;
-            else if (step.table.empty()) held = kHeldDatabase;
-            else held = heldTable(step.table);
+            const WaitScope scope(waits, step.changesGrants   ? accountTablesWait()
+                                         : step.table.empty() ? databaseWait()
+                                                              : tableWait(step.table));
             executor.execute(step.statement);
             if (step.finishesTable != 0) {
                 progress.setProgressCaption(step.finishesTable, kProgressCaptions[step.finishesTable - 1]);
@@ -143,8 +177,7 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
         }
     } catch (const DatabaseError& error) {
         lock.forgetWhenLost(error);
-        if (!held) throw;
-        throw explainedLockWait(error, *held, progress.retryAdvice());
+        throw waits.explained(error);
     }
     lock.release();
     progress.showCompletionMessage(kCompletionMessage);
