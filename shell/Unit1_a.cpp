@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "creation/creation_sequence.h"
 #include "shell/application.h"
@@ -85,6 +86,11 @@ TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions 
     progressLines_ = {Label1, Label2, Label3, Label4, Label5, Label6, Label7, Label8, Label10, Label11, Label12};
     for (QLabel* label : findChildren<QLabel*>()) {
         if (label != WaitNotice) label->adjustSize();  // the notice keeps its two-line box
+    }
+    // A caption keeps the style's margins inside its button in any face and at any scale.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        const int extra = button->sizeHint().width() - button->width();
+        if (extra > 0) button->setGeometry(button->geometry().adjusted(-(extra / 2), 0, extra - extra / 2, 0));
     }
     targetLine_ = lineInThePlaceOf(*WaitNotice, "TargetLine");
     // Once a run has kept the tables' rows, the file takes the server's place.

@@ -13,7 +13,8 @@ namespace parceldb {
 inline constexpr QSize kFrameAllowance{8, 27};
 
 // Places a top-level window so that its client area within that frame sits
-// in the middle of the primary screen's available area. Every window of the
+// in the middle of the primary screen's available area; one larger than that
+// area lies at its top left, with its title bar on the screen. Every window of the
 // program is placed this way, so none jumps when the next one replaces it.
 void centreOnScreen(QWidget& window);
 

@@ -3,6 +3,8 @@
 // that do nothing, a run that cannot connect, and the general error report.
 #include <QtTest>
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QStyleOptionButton>
@@ -152,13 +154,19 @@ private slots:
         QFETCH(bool, visible);
         auto* button = widget<QPushButton>(QTest::currentDataTag());
         QVERIFY(button);
-        QCOMPARE(button->geometry(), geometry);
+        // Where it was laid out, widened around its centre only as far as its caption's margins need.
+        QVERIFY(qAbs(button->geometry().center().x() - geometry.center().x()) <= 1);
+        QCOMPARE(button->geometry().top(), geometry.top());
+        QCOMPARE(button->height(), geometry.height());
+        QCOMPARE(button->width(), std::max(geometry.width(), button->sizeHint().width()));
+        QVERIFY(form->rect().contains(button->geometry()));
         QCOMPARE(button->text(), text);
         QCOMPARE(button->isVisible(), visible);
         QVERIFY(button->isEnabled());
         QCOMPARE(button->font().pixelSize(), 11);
-        // The caption fits inside the button's two-pixel bevel.
-        QVERIFY(button->fontMetrics().horizontalAdvance(text) <= geometry.width() - 4);
+        // The caption keeps the style's margins inside the button.
+        QVERIFY(button->width() >= button->sizeHint().width());
+        QVERIFY(button->fontMetrics().horizontalAdvance(text) <= button->width() - 4);
     }
 
     void tabOrder() {
