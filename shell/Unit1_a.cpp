@@ -185,8 +185,11 @@ void TForm1::refreshWaitNotice() {
     // The two share one place: the server's line steps aside while the run waits.
     targetLine_->setVisible(text.isEmpty() && backupNotice_->isHidden() && !targetLine_->text().isEmpty());
     backupNotice_->setVisible(text.isEmpty() && !backupNotice_->text().isEmpty());
-    // The label tells screen readers of a new text itself, once.
-    if (text != WaitNotice->text()) WaitNotice->setText(text);
+    if (text == WaitNotice->text()) return;
+    WaitNotice->setText(text);
+    // The notice's name is its text; screen readers are told once that it changed.
+    QAccessibleEvent changed(WaitNotice, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void TForm1::showTarget(std::string_view line) {

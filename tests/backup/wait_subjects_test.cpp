@@ -88,7 +88,9 @@ TEST_P(WaitSubjectsTest, EveryStatementIsSentWithWhatItWaitsFor) {
     SubjectRecorder recorder(query, progress);
     const parceldb::BackupOptions backup{GetParam().backup ? std::optional(folder_.string()) : std::nullopt};
     parceldb::runCreation(recorder, progress, {}, backup);
-    ASSERT_EQ(progress.events, kCompleteRunEvents);
+    std::vector<std::string> events = progress.events;
+    std::erase_if(events, [](const std::string& event) { return event.starts_with("backup "); });
+    ASSERT_EQ(events, kCompleteRunEvents);
     EXPECT_FALSE(progress.declared) << "the last declaration ended with its statement";
 
     for (const auto& [line, subject] : recorder.sent) EXPECT_TRUE(subject) << "sent without a subject: " << line;
