@@ -101,13 +101,16 @@ BackupBeforeDrops::BackupBeforeDrops(StatementExecutor& executor, BackupOptions 
 
 BackupBeforeDrops::~BackupBeforeDrops() { giveBackQuietly(); }
 
-std::optional<std::string> BackupBeforeDrops::lockAndKeep(std::string_view& table) {
+std::optional<std::string> BackupBeforeDrops::lockAndKeep(WaitListener& waits) {
     if (!options_.folder) return std::nullopt;
+    waits_ = &waits;
     std::string names;
     for (const TableStatements& statements : kTableStatements) {
         names += (names.empty() ? "" : ",") + stringLiteral(statements.name);
     }
     std::vector<std::string> found;
+    std::optional<WaitScope> scope;
+    scope.emplace(waits, databaseWait());
     eachRow(executor_,
             "SELECT table_name FROM information_schema.tables WHERE table_schema = 'parceldb' "
             "AND table_type <> 'VIEW' AND table_name IN (" + names + ")",
@@ -126,7 +129,8 @@ std::optional<std::string> BackupBeforeDrops::lockAndKeep(std::string_view& tabl
             std::string lockList;
             for (const std::string& name : existing) {
                 lockList += (lockList.empty() ? "" : ", ") + inParceldb(name) + " WRITE";
-                table = name;
+                scope.reset();
+                scope.emplace(waits, tableWait(name));
                 execute(executor_, "LOCK TABLES " + lockList);
                 locked_ = true;
             }
@@ -135,10 +139,12 @@ std::optional<std::string> BackupBeforeDrops::lockAndKeep(std::string_view& tabl
         // A table another session holds is named by the run; a table that
         // cannot even be opened cannot be kept, and so is not dropped.
         if (error.errorNumber() == ER_LOCK_WAIT_TIMEOUT || error.connectionLost()) throw;
-        table = {};
         throw DatabaseError(error.errorNumber(), backupFailedText(*options_.folder, error.what()));
     }
-    table = {};
+    // Under the run's own write locks nothing but the server can hold the
+    // statements up; without them, any table of the database can.
+    scope.reset();
+    scope.emplace(waits, locked_ ? serverWait() : databaseWait());
     for (const TableStatements& statements : kTableStatements) {
         if (!locked_) break;
         if (std::find(existing.begin(), existing.end(), statements.name) != existing.end()) continue;
@@ -198,8 +204,9 @@ std::vector<std::string> BackupBeforeDrops::removeLeftovers() {
     return removeLeftoverTemporaryFiles(*options_.folder);
 }
 
-void BackupBeforeDrops::unlock() {
+void BackupBeforeDrops::unlock(WaitListener& waits) {
     if (!locked_) return;
+    const WaitScope scope(waits, serverWait());
     execute(executor_, kUnlockTables);
     locked_ = false;
     standIns_.clear();  // the drops have removed them
@@ -210,6 +217,8 @@ void BackupBeforeDrops::unlock() {
 // way. Should this fail too, the run's first failure is the one reported.
 void BackupBeforeDrops::giveBackQuietly() {
     try {
+        std::optional<WaitScope> scope;
+        if (waits_ && (locked_ || !standIns_.empty())) scope.emplace(*waits_, serverWait());
         for (const std::string& standIn : standIns_) {
             execute(executor_, "DROP TEMPORARY TABLE IF EXISTS " + inParceldb(standIn));
         }

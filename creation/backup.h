@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "connection/statement.h"
+#include "creation/wait_subject.h"
 
 namespace parceldb {
 
@@ -49,12 +50,13 @@ public:
     BackupBeforeDrops& operator=(const BackupBeforeDrops&) = delete;
 
     // Returns the file written, or nothing when no table held rows or no
-    // backup is wanted. While it waits for a table that another session
-    // holds, `table` names that table. A failure to read or write throws
-    // DatabaseError with backupFailedText, and nothing has been dropped.
-    std::optional<std::string> lockAndKeep(std::string_view& table);
+    // backup is wanted. Each statement is declared to `waits` with what it
+    // waits for: the table it locks, or the database. A failure to read or
+    // write throws DatabaseError with backupFailedText, and nothing has been
+    // dropped.
+    std::optional<std::string> lockAndKeep(WaitListener& waits);
     // After the last drop.
-    void unlock();
+    void unlock(WaitListener& waits);
     // Before lockAndKeep: removes the temporary files that earlier backups,
     // killed before they were done, left in the folder; returns their paths.
     std::vector<std::string> removeLeftovers();
@@ -66,6 +68,7 @@ private:
 
     StatementExecutor& executor_;
     BackupOptions options_;
+    WaitListener* waits_ = nullptr;
     bool locked_ = false;
     std::vector<std::string> standIns_;
 };

@@ -2,6 +2,7 @@
 
 #include <mysqld_error.h>
 
+#include <exception>
 #include <optional>
 
 #include "connection/database_error.h"
@@ -16,10 +17,26 @@
 namespace parceldb {
 namespace {
 
-// What the user is told another program holds when a statement waited for it in vain.
-constexpr std::string_view kHeldDatabase = "A(z) „parceldb” adatbázist";
-constexpr std::string_view kHeldGrantTables =
-    "A kiszolgáló fiók- és jogosultságtábláit (mysql.global_priv, mysql.db)";
+// Passes the run's declarations on to its front-end, and keeps the subject of
+// the statement in progress for explaining a wait in vain. What is declared
+// while a failure unwinds (giving back what the run holds) explains nothing.
+class ExplainedWaits : public WaitListener {
+public:
+    explicit ExplainedWaits(CreationProgress& progress) : progress_(progress) {}
+    void statementsWaitFor(const WaitSubject* subject) override {
+        if (std::uncaught_exceptions() == 0) inProgress_ = subject ? std::optional(*subject) : std::nullopt;
+        progress_.statementsWaitFor(subject);
+    }
+    void leaveExplainingToFrontEnd() { inProgress_.reset(); }
+    DatabaseError explained(const DatabaseError& error) const {
+        const std::optional<std::string> held = inProgress_ ? heldText(*inProgress_) : std::nullopt;
+        return held ? explainedLockWait(error, *held, progress_.retryAdvice()) : error;
+    }
+
+private:
+    CreationProgress& progress_;
+    std::optional<WaitSubject> inProgress_;
+};
 
 }  // namespace
 
@@ -29,7 +46,7 @@ DatabaseError explainedLockWait(const DatabaseError& error, std::string_view hel
                          std::string(held) + " egy másik program zárolja. " + std::string(advice) + "\n" + error.what());
 }
 
-std::string heldTable(std::string_view table) { return "A(z) „" + std::string(table) + "” táblát"; }
+std::string heldTable(std::string_view table) { return *heldText(tableWait(table)); }
 
 std::vector<Statement> runStatementsWithoutLock(const AccountStatements& account) {
     std::vector<Statement> statements(std::begin(kSessionSetup), std::end(kSessionSetup));
@@ -58,58 +75,79 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
     Query::statementText(kWaitForRunLock);
 
     executor.renewIfStale();
-    for (Statement statement : kSessionSetup) executor.execute(statement);
-    RunLock lock(executor, progress);
+    ExplainedWaits waits(progress);
+    {
+        const WaitScope scope(waits, serverWait());
+        for (Statement statement : kSessionSetup) executor.execute(statement);
+    }
+    RunLock lock(executor, progress, waits);
     std::optional<ClusterTurn> turn;
-    // What a lock wait of the statement in progress is blamed on; the checks
-    // and the front-end's look explain their own.
-    std::optional<std::string> held;
     try {
-        const std::string target = targetDescription(executor);
         bool galeraNode = false;
-        try {
-            galeraNode = refuseUnsuitableServer(executor);
-        } catch (const DatabaseError&) {
-            progress.showTarget(target);
-            throw;
+        bool referencesAmongTables = false;
+        {
+            // The server's own settings and state: no table is read.
+            const WaitScope scope(waits, serverWait());
+            const std::string target = targetDescription(executor);
+            try {
+                galeraNode = refuseUnsuitableServer(executor);
+            } catch (const DatabaseError&) {
+                progress.showTarget(target);
+                throw;
+            }
+            progress.showTarget(galeraNode ? target + std::string(kGaleraWritesNotKept) : target);
         }
-        progress.showTarget(galeraNode ? target + std::string(kGaleraWritesNotKept) : target);
-        const bool referencesAmongTables = elevenReferenceOneAnother(executor);
-        turn.emplace(executor, progress, galeraNode);
+        {
+            // The foreign keys are read from the data dictionary of every database.
+            const WaitScope scope(waits, databaseWait());
+            referencesAmongTables = elevenReferenceOneAnother(executor);
+        }
+        {
+            // Another run on another node of the cluster holds the turn.
+            const WaitScope scope(waits, otherRunWait());
+            turn.emplace(executor, progress, galeraNode);
+        }
         StatementExecutor& server = turn->executor();
-        if (!progress.beforeFirstChange(server)) return RunOutcome::Declined;
+        {
+            // The front-end's look reads the tables; which one waits is not known here,
+            // and the look explains its own waits.
+            const WaitScope scope(waits, databaseWait());
+            waits.leaveExplainingToFrontEnd();
+            if (!progress.beforeFirstChange(server)) return RunOutcome::Declined;
+        }
         BackupOptions keptHow = backup;
         keptHow.withoutTableLocks = galeraNode;
         BackupBeforeDrops keeping(server, keptHow);
         ForeignKeyChecksOffForDrops foreignKeyChecks(server);
         bool dropping = false;
         bool dropsBegan = false;
-        held = kHeldGrantTables;
-        for (Statement statement : accountStatements.preparation()) server.execute(statement);
+        {
+            const WaitScope scope(waits, accountTablesWait());
+            for (Statement statement : accountStatements.preparation()) server.execute(statement);
+        }
         for (const SequenceStep& step : sequence) {
             if (step.dropsTable && !dropping) {
                 dropping = true;
                 const std::vector<std::string> leftovers = keeping.removeLeftovers();
                 if (!leftovers.empty()) progress.showBackupLocation(leftoversRemovedText(leftovers));
-                std::string_view waitedFor;
-                std::optional<std::string> file;
-                try {
-                    file = keeping.lockAndKeep(waitedFor);
-                } catch (const DatabaseError&) {
-                    // A lock wait names the table being locked; a failed backup speaks for itself.
-                    held = waitedFor.empty() ? std::nullopt : std::optional<std::string>(heldTable(waitedFor));
-                    throw;
+                if (std::optional<std::string> file = keeping.lockAndKeep(waits)) {
+                    progress.showBackupLocation(backupWrittenText(*file));
                 }
-                if (file) progress.showBackupLocation(backupWrittenText(*file));
-                if (referencesAmongTables) foreignKeyChecks.turnOff();
+                if (referencesAmongTables) {
+                    const WaitScope scope(waits, serverWait());
+                    foreignKeyChecks.turnOff();
+                }
             } else if (!step.dropsTable && dropping) {
                 dropping = false;
-                foreignKeyChecks.turnBackOn();
-                keeping.unlock();
+                {
+                    const WaitScope scope(waits, serverWait());
+                    foreignKeyChecks.turnBackOn();
+                }
+                keeping.unlock(waits);
             }
-            if (step.changesGrants) held = kHeldGrantTables;
-            else if (step.table.empty()) held = kHeldDatabase;
-            else held = heldTable(step.table);
+            const WaitScope scope(waits, step.changesGrants   ? accountTablesWait()
+                                         : step.table.empty() ? databaseWait()
+                                                              : tableWait(step.table));
             server.execute(step.statement);
             if (step.dropsTable && !dropsBegan) {
                 dropsBegan = true;
@@ -122,10 +160,12 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
     } catch (const DatabaseError& error) {
         lock.forgetWhenLost(error);
         if (turn) turn->forgetWhenLost(error);
-        if (!held) throw;
-        throw explainedLockWait(error, *held, progress.retryAdvice());
+        throw waits.explained(error);
     }
-    turn->release();
+    {
+        const WaitScope scope(waits, serverWait());
+        turn->release();
+    }
     lock.release();
     progress.showCompletionMessage(kCompletionMessage);
     progress.closeMainWindow();

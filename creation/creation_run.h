@@ -9,6 +9,7 @@
 #include "connection/statement.h"
 #include "creation/account.h"
 #include "creation/backup.h"
+#include "creation/wait_subject.h"
 
 namespace parceldb {
 
@@ -17,10 +18,10 @@ inline constexpr std::string_view kRetryByClickingCreate = "Zárja be azt a prog
                                                            "„Létrehoz” gombra.";
 
 // What the creation run needs from its front-end (the main window, or the
-// command line's printer).
-class CreationProgress {
+// command line's printer). Before each statement it sends, the run declares
+// what that statement may wait for (statementsWaitFor).
+class CreationProgress : public WaitListener {
 public:
-    virtual ~CreationProgress() = default;
     // Step 1..11: the progress line of that table gets `caption`.
     virtual void setProgressCaption(std::size_t step, std::string_view caption) = 0;
     // While another run on the same server holds it up, `notice` says so;
@@ -46,6 +47,7 @@ public:
     // Once the first of the eleven drops has been sent: from here on a run that
     // stops leaves the database half made; before it, every table is as it was.
     virtual void firstDropDone() {}
+    void statementsWaitFor(const WaitSubject* subject) override { static_cast<void>(subject); }
     // What to do when another program holds a table, in this front-end's words.
     virtual std::string_view retryAdvice() const { return kRetryByClickingCreate; }
 };

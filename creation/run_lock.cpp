@@ -52,21 +52,30 @@ const Statement kHoldsTurn = kHolds;
 const Statement kRenewTurn = kRenew;
 const Statement kReleaseTurn = kRelease;
 
-void takeRunLock(StatementExecutor& executor, CreationProgress& progress) {
-    if (executor.selectValue(kTryRunLock) == "1") return;
+void takeRunLock(StatementExecutor& executor, CreationProgress& progress, WaitListener& waits) {
+    {
+        const WaitScope scope(waits, serverWait());
+        if (executor.selectValue(kTryRunLock) == "1") return;
+    }
     progress.showWaitNotice(kWaitingForOtherRun);
-    const bool taken = executor.selectValue(kWaitForRunLock) == "1";
+    bool taken = false;
+    {
+        const WaitScope scope(waits, otherRunWait());
+        taken = executor.selectValue(kWaitForRunLock) == "1";
+    }
     progress.showWaitNotice({});
     if (!taken) throw DatabaseError(0, std::string(kOtherRunInProgress));
 }
 
-RunLock::RunLock(StatementExecutor& executor, CreationProgress& progress) : executor_(executor) {
-    takeRunLock(executor, progress);
+RunLock::RunLock(StatementExecutor& executor, CreationProgress& progress, WaitListener& waits)
+    : executor_(executor), waits_(waits) {
+    takeRunLock(executor, progress, waits);
 }
 
 RunLock::~RunLock() {
     if (!held_) return;
     try {
+        const WaitScope scope(waits_, serverWait());
         executor_.execute(kReleaseRunLock);
     } catch (...) {
     }
@@ -79,6 +88,7 @@ void RunLock::forgetWhenLost(const DatabaseError& error) {
 void RunLock::release() {
     held_ = false;
     try {
+        const WaitScope scope(waits_, serverWait());
         executor_.execute(kReleaseRunLock);
     } catch (const DatabaseError& error) {
         // A lost connection has given the turn back itself; the database is complete.

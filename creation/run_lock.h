@@ -5,18 +5,20 @@
 #include "connection/database_error.h"
 #include "connection/statement.h"
 #include "creation/creation_run.h"
+#include "creation/wait_subject.h"
 
 namespace parceldb {
 
 // Waits behind another run when there is one; throws when it does not end in time.
-void takeRunLock(StatementExecutor& executor, CreationProgress& progress);
+// Each statement is declared to `waits` with what it waits for.
+void takeRunLock(StatementExecutor& executor, CreationProgress& progress, WaitListener& waits);
 
 // Gives the run's turn back when the run ends, however it ends. Should the
 // release fail on the way out, the server frees the lock when the session
 // ends, and the user hears of what ended the run.
 class RunLock {
 public:
-    RunLock(StatementExecutor& executor, CreationProgress& progress);
+    RunLock(StatementExecutor& executor, CreationProgress& progress, WaitListener& waits);
     ~RunLock();
     RunLock(const RunLock&) = delete;
     RunLock& operator=(const RunLock&) = delete;
@@ -27,6 +29,7 @@ public:
 
 private:
     StatementExecutor& executor_;
+    WaitListener& waits_;
     bool held_ = true;
 };
 

@@ -24,9 +24,26 @@ constexpr int kNoticeClockMs = 200;
 
 // Screen readers meet the main window as a frame with its title, as they
 // meet any application's main window, not as an anonymous filler.
+// The wait notice is a status that changes while the run waits: screen
+// readers meet it as a status bar whose name is its text.
+class WaitNoticeAccessible : public QAccessibleWidget {
+public:
+    explicit WaitNoticeAccessible(QLabel* notice) : QAccessibleWidget(notice, QAccessible::StatusBar) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return static_cast<const QLabel*>(widget())->text();
+        return QAccessibleWidget::text(t);
+    }
+};
+
 QAccessibleInterface* mainWindowAccessible(const QString& className, QObject* object) {
-    if (className != QLatin1String("TForm1") || !object->isWidgetType()) return nullptr;
-    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    if (!object->isWidgetType()) return nullptr;
+    if (className == QLatin1String("TForm1")) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    }
+    if (className == QLatin1String("QLabel") && object->objectName() == QLatin1String("WaitNotice")) {
+        return new WaitNoticeAccessible(static_cast<QLabel*>(object));
+    }
+    return nullptr;
 }
 
 QString fromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -170,7 +187,7 @@ void TForm1::refreshWaitNotice() {
     backupNotice_->setVisible(text.isEmpty() && !backupNotice_->text().isEmpty());
     if (text == WaitNotice->text()) return;
     WaitNotice->setText(text);
-    // A label's accessible name is its text; screen readers are told it changed.
+    // The notice's name is its text; screen readers are told once that it changed.
     QAccessibleEvent changed(WaitNotice, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&changed);
 }

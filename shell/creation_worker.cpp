@@ -44,33 +44,41 @@ private:
     const std::atomic<bool>& stopRequested_;
 };
 
-// Tells the window of each statement as it goes to the server and as it
-// returns, however it returns.
+// Tells the window of each statement as it goes to the server, with what the
+// run declared it waits for, and as it returns, however it returns.
 class WatchedExecutor : public ForwardingExecutor {
 public:
     using Announce = std::function<void(const WaitSubject*)>;
-    WatchedExecutor(StatementExecutor& inner, Announce announce)
-        : ForwardingExecutor(inner), announce_(std::move(announce)) {}
+    WatchedExecutor(StatementExecutor& inner, const std::optional<WaitSubject>& declared, Announce announce)
+        : ForwardingExecutor(inner), declared_(declared), announce_(std::move(announce)) {}
 
     void renewIfStale() override {
         const Watch watch(*this, reconnectionWait());
         ForwardingExecutor::renewIfStale();
     }
     void execute(Statement lines) override {
-        const Watch watch(*this, waitSubjectOf(lines));
+        const Watch watch(*this, declaredWait());
         ForwardingExecutor::execute(lines);
     }
     std::optional<std::string> selectValue(Statement lines) override {
-        const Watch watch(*this, waitSubjectOf(lines));
+        const Watch watch(*this, declaredWait());
         return ForwardingExecutor::selectValue(lines);
+    }
+    void selectRows(Statement lines, const RowHandler& eachRow) override {
+        const Watch watch(*this, declaredWait());
+        ForwardingExecutor::selectRows(lines, eachRow);
     }
 
 private:
+    // The run declares every statement's subject; the engine's tests hold it to that.
+    WaitSubject declaredWait() const { return declared_ ? *declared_ : serverWait(); }
+
     struct Watch {
         Watch(WatchedExecutor& owner, const WaitSubject& subject) : owner_(owner) { owner_.announce_(&subject); }
         ~Watch() { owner_.announce_(nullptr); }
         WatchedExecutor& owner_;
     };
+    const std::optional<WaitSubject>& declared_;
     Announce announce_;
 };
 
@@ -99,6 +107,11 @@ public:
     void closeMainWindow() override {
         ending_.push_back([&window = window_] { window.closeMainWindow(); });
     }
+    // Kept on the run's thread for the executor, which tells the window.
+    void statementsWaitFor(const WaitSubject* subject) override {
+        declared_ = subject ? std::optional<WaitSubject>(*subject) : std::nullopt;
+    }
+    const std::optional<WaitSubject>& declared() const { return declared_; }
 
     std::function<void()> ending() const {
         return [calls = ending_] {
@@ -110,6 +123,7 @@ private:
     CreationProgress& window_;
     std::function<void(std::function<void()>)> post_;
     std::vector<std::function<void()>> ending_;
+    std::optional<WaitSubject> declared_;
 };
 
 }  // namespace
@@ -139,7 +153,7 @@ void CreationWorker::runOnWorkerThread(StatementExecutor& executor, const Accoun
     PostingProgress progress(window_, [this](std::function<void()> call) { post(std::move(call)); });
     std::optional<std::string> failure;
     try {
-        WatchedExecutor watched(executor, [this](const WaitSubject* subject) {
+        WatchedExecutor watched(executor, progress.declared(), [this](const WaitSubject* subject) {
             if (subject) post([&window = window_, subject = *subject] { window.statementStarted(subject); });
             else post([&window = window_] { window.statementEnded(); });
         });

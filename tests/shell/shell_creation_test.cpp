@@ -540,6 +540,42 @@ private slots:
         clickAndExpectACompleteRun(*form);
     }
 
+    // As the program starts by default: a backup folder, tables holding rows,
+    // and another session holding `tabla`. The backup's lock waits for it:
+    // the notice names the table and the 20-second bound, screen readers meet
+    // it as a status bar with the same words, and the run goes on once the
+    // table is free, keeping the rows in one file.
+    void aHeldTableOnTheDefaultPath() {
+        const std::filesystem::path folder = PARCELDB_BINARY_DIR "/tests/shell/held-backups";
+        std::filesystem::remove_all(folder);
+        makeCompleteDatabase();
+        std::unique_ptr<WatchedForm> form;
+        {
+            ModalAnswer confirm(messageBoxTitled("Confirm"), closeFromTitleBar);
+            form = std::make_unique<WatchedForm>(parceldb::ConnectionOptions{}, parceldb::AccountOptions{},
+                                                 parceldb::BackupOptions{folder.string()});
+            QVERIFY(!confirm.answered());
+        }
+        auto holder = std::make_unique<OtherSession>(sharedServer().clientCommand(), "LOCK TABLES parceldb.tabla READ");
+        const QLabel& notice = waitNotice(*form);
+        ModalAnswer completion(messageBoxTitled(title), [](QWidget& box) { QTest::keyClick(&box, Qt::Key_Return); });
+
+        clickCreate(*form);
+        QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), 1500);
+        QCOMPARE(notice.text(), QString("A(z) „tabla” táblát valószínűleg egy másik program zárolja. Várakozás, "
+                                        "legfeljebb 20 másodpercig… (eddig 1 mp)"));
+        QTRY_VERIFY_WITH_TIMEOUT(notice.text().endsWith("(eddig 3 mp)"), 5000);
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(&notice));
+        QCOMPARE(spoken->role(), QAccessible::StatusBar);
+        QCOMPARE(spoken->text(QAccessible::Name), notice.text());
+        QCOMPARE(progressTexts(*form), afterTables(0));  // nothing dropped while it waits
+
+        holder.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(completion.answered(), kRunBoundMs);
+        QCOMPARE(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+        expectCompleteDatabase();
+    }
+
     // The server restarts after the window has connected: the first click
     // opens the connection again and completes.
     void aRestartBetweenTwoRuns() {

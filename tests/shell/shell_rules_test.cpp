@@ -67,27 +67,6 @@ private slots:
         QCOMPARE(parceldb::errorReportText(std::string(message.constData(), message.size())), shown);
     }
 
-    // What each statement of a run may wait for, found from the run's own statements.
-    void waitSubjectOfTheRunsStatements() {
-        using Kind = parceldb::WaitSubject::Kind;
-        const parceldb::AccountStatements account(parceldb::AccountOptions{});
-        const std::vector<parceldb::SequenceStep> sequence = parceldb::creationSequence(account.grant());
-        const auto subjectOfStep = [&](std::string_view firstLine) {
-            for (const parceldb::SequenceStep& step : sequence) {
-                if (step.statement.front().starts_with(firstLine)) return parceldb::waitSubjectOf(step.statement);
-            }
-            return parceldb::WaitSubject{Kind::Server, "not in the run", 0};
-        };
-        QCOMPARE(subjectOfStep("drop table /*!32312 IF  EXISTS*/ `tabla`"),
-                 (parceldb::WaitSubject{Kind::Table, "tabla", 20}));
-        QCOMPARE(subjectOfStep("INSERT INTO `berlo`"), (parceldb::WaitSubject{Kind::Table, "berlo", 20}));
-        QCOMPARE(subjectOfStep("CREATE TABLE `munk`"), (parceldb::WaitSubject{Kind::Table, "munk", 20}));
-        QCOMPARE(subjectOfStep("CREATE DATABASE"), (parceldb::WaitSubject{Kind::Database, "parceldb", 20}));
-        QCOMPARE(parceldb::waitSubjectOf(sequence.front().statement), (parceldb::WaitSubject{Kind::Server, {}, 60}));
-        QCOMPARE(parceldb::waitSubjectOf(parceldb::kWaitForRunLock), (parceldb::WaitSubject{Kind::OtherRun, {}, 30}));
-        QCOMPARE(parceldb::waitSubjectOf(parceldb::kSessionSetup[0]), (parceldb::WaitSubject{Kind::Server, {}, 60}));
-    }
-
     void waitNoticeTexts_data() {
         using Kind = parceldb::WaitSubject::Kind;
         QTest::addColumn<int>("kind");
@@ -101,6 +80,10 @@ private slots:
         QTest::newRow("the database") << int(Kind::Database) << "parceldb" << 20 << 20
                                       << "A(z) „parceldb” adatbázist valószínűleg egy másik program zárolja. "
                                          "Várakozás, legfeljebb 20 másodpercig… (eddig 20 mp)";
+        QTest::newRow("the account tables") << int(Kind::AccountTables) << "" << 20 << 4
+                                            << "A kiszolgáló fiók- és jogosultságtábláit (mysql.global_priv, mysql.db) "
+                                               "valószínűleg egy másik program zárolja. Várakozás, legfeljebb 20 "
+                                               "másodpercig… (eddig 4 mp)";
         QTest::newRow("a table past its bound: the server") << int(Kind::Table) << "tabla" << 20 << 21
                                       << "A kiszolgáló nem válaszol. Várakozás, legfeljebb 60 másodpercig… (eddig 21 mp)";
         QTest::newRow("another run") << int(Kind::OtherRun) << "" << 30 << 1
