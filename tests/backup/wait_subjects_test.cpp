@@ -113,11 +113,17 @@ TEST_P(WaitSubjectsTest, EveryStatementIsSentWithWhatItWaitsFor) {
         ASSERT_NE(found, recorder.sent.end()) << "not sent: " << beginning;
         EXPECT_EQ(described(found->second), subject) << found->first;
     }
-    // Each growing LOCK TABLES waits for the table it adds, the last one named.
+    // The one lock of every table answers at once and cannot tell which one
+    // is held: it names the database. Each growing LOCK TABLES after it
+    // waits for the table it adds, the last one named.
     int locks = 0;
     for (const auto& [line, subject] : recorder.sent) {
         if (!line.starts_with("LOCK TABLES ")) continue;
         ++locks;
+        if (line.find(" NOWAIT") != std::string::npos) {
+            EXPECT_EQ(described(subject), "database parceldb 20 s") << line;
+            continue;
+        }
         const std::size_t last = line.rfind("`parceldb`.`");
         ASSERT_NE(last, std::string::npos) << line;
         const std::string table = line.substr(last + 12, line.find('`', last + 12) - last - 12);
@@ -128,8 +134,8 @@ TEST_P(WaitSubjectsTest, EveryStatementIsSentWithWhatItWaitsFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, WaitSubjectsTest,
-    ::testing::Values(Path{"BackupOverRows", true, "DO 0", 11},
-                      Path{"BackupWithATableMissing", true, "DROP TABLE parceldb.haszn", 10},
+    ::testing::Values(Path{"BackupOverRows", true, "INSERT INTO parceldb.munk (xjel) VALUES ('u')", 1},
+                      Path{"BackupWithATableMissing", true, "DROP TABLE parceldb.haszn", 1},
                       Path{"NoBackup", false, "DO 0", 0},
                       Path{"BackupOnAFreshServer", true, "DROP DATABASE parceldb", 0}),
     [](const ::testing::TestParamInfo<Path>& info) { return std::string(info.param.name); });

@@ -549,6 +549,7 @@ private slots:
         const std::filesystem::path folder = PARCELDB_BINARY_DIR "/tests/shell/held-backups";
         std::filesystem::remove_all(folder);
         makeCompleteDatabase();
+        sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('u')");  // the user's row: a backup is due
         std::unique_ptr<WatchedForm> form;
         {
             ModalAnswer confirm(messageBoxTitled("Confirm"), closeFromTitleBar);
