@@ -9,6 +9,7 @@
 #include "connection/query.h"
 #include "creation/creation_sequence.h"
 #include "creation/backup.h"
+#include "creation/cluster_writes.h"
 #include "creation/run_lock.h"
 #include "creation/server_checks.h"
 #include "creation/session.h"
@@ -82,6 +83,7 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
     }
     RunLock lock(executor, progress, waits);
     std::optional<ClusterTurn> turn;
+    std::optional<ClusterWritesWatch> clusterWrites;
     try {
         bool galeraNode = false;
         bool referencesAmongTables = false;
@@ -108,6 +110,10 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
             turn.emplace(executor, progress, galeraNode);
         }
         StatementExecutor& server = turn->executor();
+        if (galeraNode) {
+            const WaitScope scope(waits, databaseWait());
+            clusterWrites.emplace(server);
+        }
         {
             // The front-end's look reads the tables; which one waits is not known here,
             // and the look explains its own waits.
@@ -132,6 +138,10 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
                 if (!leftovers.empty()) progress.showBackupLocation(leftoversRemovedText(leftovers));
                 if (std::optional<std::string> file = keeping.lockAndKeep(waits)) {
                     progress.showBackupLocation(backupWrittenText(*file));
+                }
+                if (clusterWrites) {
+                    const WaitScope scope(waits, databaseWait());
+                    clusterWrites->refuseWhenWritten();
                 }
                 if (referencesAmongTables) {
                     const WaitScope scope(waits, serverWait());

@@ -28,6 +28,7 @@
 #include "connection/connection.h"
 #include "connection/database_error.h"
 #include "connection/query.h"
+#include "creation/cluster_writes.h"
 #include "creation/creation_run.h"
 #include "creation/run_lock.h"
 #include "creation/session.h"
@@ -304,12 +305,13 @@ TEST_F(GaleraTest, ATurnLeftByARunThatDiedIsTakenOverWithinTheWait) {
     setWsrepMode("");
 }
 
-// Not yet passing: Galera executes each replicated MyISAM insert, like the
-// run's drops and creates, in isolation on every node, and now and then an
-// insert on the second node and the run's DDL on the first wait for each
-// other for good ("Waiting to execute in isolation" on both), the servers no
-// longer stoppable. Reproduce with --gtest_also_run_disabled_tests.
-TEST_F(GaleraTest, DISABLED_ARunWhileRowsAreWrittenThroughTheOtherNodeKeepsTheEarlierRowsAndWedgesNothing) {
+// Galera executes each replicated MyISAM insert, like the run's drops and
+// creates, in isolation on every node, and a drop that reaches a node while
+// an insert there holds the table waits for it for good ("Waiting to execute
+// in isolation"), the servers no longer stoppable. So a run that sees the
+// tables written through any node stops before its first drop; once the
+// writing has stopped, a run completes and keeps every row.
+TEST_F(GaleraTest, ARunWhileRowsAreWrittenThroughTheOtherNodeStopsBeforeItsFirstDropAndWedgesNothing) {
     setWsrepMode("REPLICATE_MYISAM");
     RecordingProgress warmUp;
     ASSERT_EQ(runOn(*first_.server, warmUp), "");
@@ -327,30 +329,44 @@ TEST_F(GaleraTest, DISABLED_ARunWhileRowsAreWrittenThroughTheOtherNodeKeepsTheEa
             const std::string insert = "INSERT INTO parceldb.varos (IDv, vKod, vHelyseg) VALUES (" +
                                        std::to_string(100000 + row) + ", '42000', 'Közben')";
             const std::string_view lines[] = {insert};
-            try {
-                query.execute(lines);
-                ++written;
-            } catch (const parceldb::DatabaseError&) {
-                // While the table is rebuilt it is missing for a moment.
-            }
+            query.execute(lines);
+            ++written;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     });
     while (written < 5) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    RecordingProgress progress;
     const std::string folder = backupFolder("writes-backups");
-    const std::string outcome = runOn(*first_.server, progress, {folder});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A drop and the create after it would make a table anew.
+    const std::string madeAt = "SELECT COUNT(*), MAX(create_time) FROM information_schema.TABLES WHERE table_schema = 'parceldb'";
+    const std::string tablesBefore = first_.server->query(madeAt);
+    constexpr int kTries = 3;
+    for (int attempt = 1; attempt <= kTries; ++attempt) {
+        SCOPED_TRACE("run " + std::to_string(attempt) + " beside the writes");
+        RecordingProgress progress;
+        EXPECT_EQ(runOn(*first_.server, progress, {folder}),
+                  std::string(parceldb::kTableWrittenThroughCluster) + "„varos”" +
+                      std::string(parceldb::kClusterWritesAdvice));
+        ASSERT_FALSE(progress.targets.empty());
+        EXPECT_NE(progress.targets.front().find(parceldb::kGaleraWritesNotKept), std::string::npos);
+        EXPECT_EQ(first_.server->query(madeAt), tablesBefore) << "nothing was dropped";
+        EXPECT_EQ(first_.server->query("SELECT COUNT(*) FROM parceldb.varos WHERE vKod IN ('41001', '41002')"), "2\n");
+        EXPECT_EQ(stuckStatements(*first_.server), "");
+        EXPECT_EQ(stuckStatements(*second_.server), "");
+        EXPECT_EQ(turnHolder(*first_.server), "0\n");
+    }
     running = false;
     writer.join();
-    EXPECT_EQ(outcome, "");
-    ASSERT_FALSE(progress.targets.empty());
-    EXPECT_NE(progress.targets.front().find(parceldb::kGaleraWritesNotKept), std::string::npos)
-        << "the administrator is told that writes during the run are lost";
+    const std::string writtenCount = std::to_string(written + 3) + "\n";  // the seed row and the two before
+    EXPECT_EQ(answerOnceEqual(*first_.server, "SELECT COUNT(*) FROM parceldb.varos", writtenCount), writtenCount);
+
+    fs::remove_all(folder);
+    RecordingProgress progress;
+    EXPECT_EQ(runOn(*first_.server, progress, {folder}), "");
     const std::string backup = onlyBackupIn(folder);
-    // 41001 and 41002 in hex
+    // 41001 and 42000 in hex: a row from before the writes, and the last written
     EXPECT_NE(backup.find("3431303031"), std::string::npos) << "the rows written before the run are kept";
-    EXPECT_NE(backup.find("3431303032"), std::string::npos);
+    EXPECT_NE(backup.find("(" + std::to_string(100000 + written - 1) + ","), std::string::npos)
+        << "the last row written is kept";
     EXPECT_EQ(stuckStatements(*first_.server), "");
     EXPECT_EQ(stuckStatements(*second_.server), "");
     const std::string dump = first_.server->dumpParceldb();

@@ -1,0 +1,58 @@
+#include "creation/cluster_writes.h"
+
+#include <algorithm>
+#include <set>
+#include <thread>
+
+#include "connection/database_error.h"
+
+namespace parceldb {
+namespace {
+
+// Every column a write changes on one engine or another: MyISAM counts its
+// rows exactly and stamps the time of its last change; InnoDB stamps the time
+// of a commit, the replicated ones included.
+constexpr std::string_view kTablesState[] = {
+    "SELECT table_name, table_rows, data_length, index_length, data_free, auto_increment, checksum, "
+    "update_time, create_time FROM information_schema.TABLES WHERE table_schema = 'parceldb' AND table_name IN "
+    "('alresz','berlo','muvag','tforma','varos','tulaj','tabla','haszn','kifiz','fekves','munk') "
+    "ORDER BY table_name"};
+
+}  // namespace
+
+const Statement kTablesStateLook = kTablesState;
+
+ClusterWritesWatch::ClusterWritesWatch(StatementExecutor& executor)
+    : executor_(executor), began_(std::chrono::steady_clock::now()), first_(look()) {}
+
+std::map<std::string, std::string> ClusterWritesWatch::look() {
+    std::map<std::string, std::string> state;
+    executor_.selectRows(kTablesStateLook, [&state](ResultRow row) {
+        std::string columns;
+        for (std::size_t at = 1; at < row.size(); ++at) {
+            columns += row[at] ? std::string(*row[at]) : std::string("NULL");
+            columns += '\t';
+        }
+        state.emplace(row[0] ? std::string(*row[0]) : std::string(), columns);
+    });
+    return state;
+}
+
+void ClusterWritesWatch::refuseWhenWritten() {
+    std::this_thread::sleep_until(began_ + kClusterWritesWatch);
+    const std::map<std::string, std::string> now = look();
+    if (now == first_) return;
+    std::set<std::string> tables;
+    for (const auto& [table, state] : first_) tables.insert(table);
+    for (const auto& [table, state] : now) tables.insert(table);
+    const auto differs = [&](const std::string& table) {
+        const auto before = first_.find(table);
+        const auto after = now.find(table);
+        return before == first_.end() || after == now.end() || before->second != after->second;
+    };
+    const std::string changed = *std::find_if(tables.begin(), tables.end(), differs);
+    throw DatabaseError(0, std::string(kTableWrittenThroughCluster) + "„" + changed + "”" +
+                               std::string(kClusterWritesAdvice));
+}
+
+}  // namespace parceldb
