@@ -10,8 +10,10 @@ namespace parceldb {
 namespace {
 
 // The row's `node` tells the cluster's members apart by machine, port and
-// Galera name; `renewed` is the holder's last sign of life, by the server's
-// clock. The lease in kClaim is kClusterTurnLeaseSeconds.
+// Galera name; `renewed` is the holder's last sign of life, by its node's
+// clock. Nodes' clocks may differ, so no node judges another's time: a waiting
+// run finds the row stale when it has seen it unchanged for the lease by its
+// own clock, and then claims that very row.
 constexpr std::string_view kTurnDatabase[] = {"CREATE DATABASE IF NOT EXISTS `parceldb_create`"};
 constexpr std::string_view kTurnTable[] = {
     "CREATE TABLE IF NOT EXISTS `parceldb_create`.`run_turn` (",
@@ -27,10 +29,15 @@ constexpr std::string_view kClaim[] = {
     " VALUES (1, CONCAT(@@hostname, ':', @@port, ' ', @@wsrep_node_name), CONNECTION_ID(), UTC_TIMESTAMP(6))",
     " ON DUPLICATE KEY UPDATE",
     " `node` = IF(@parceldb_turn_free := (`connection_id` = 0 OR `node` = VALUES(`node`)",
-    "  OR `renewed` < UTC_TIMESTAMP(6) - INTERVAL 20 SECOND), VALUES(`node`), `node`),",
+    "  OR CONCAT_WS(' ', `node`, `connection_id`, `renewed`) = @parceldb_turn_stale), VALUES(`node`), `node`),",
     " `connection_id` = IF(@parceldb_turn_free, VALUES(`connection_id`), `connection_id`),",
     " `renewed` = IF(@parceldb_turn_free, VALUES(`renewed`), `renewed`)",
 };
+// The holder's sign of life as the claims compare it.
+constexpr std::string_view kSeen[] = {
+    "SELECT @parceldb_turn_seen := CONCAT_WS(' ', `node`, `connection_id`, `renewed`)",
+    " FROM `parceldb_create`.`run_turn` WHERE `id` = 1"};
+constexpr std::string_view kSeenIsStale[] = {"SET @parceldb_turn_stale = @parceldb_turn_seen"};
 constexpr std::string_view kHolds[] = {
     "SELECT `connection_id` = CONNECTION_ID() AND `node` = CONCAT(@@hostname, ':', @@port, ' ', @@wsrep_node_name)",
     " FROM `parceldb_create`.`run_turn` WHERE `id` = 1"};
@@ -48,6 +55,8 @@ constexpr std::chrono::milliseconds kClaimInterval{500};
 const Statement kCreateTurnDatabase = kTurnDatabase;
 const Statement kCreateTurnTable = kTurnTable;
 const Statement kClaimTurn = kClaim;
+const Statement kSeenTurn = kSeen;
+const Statement kSeenTurnIsStale = kSeenIsStale;
 const Statement kHoldsTurn = kHolds;
 const Statement kRenewTurn = kRenew;
 const Statement kReleaseTurn = kRelease;
@@ -126,14 +135,23 @@ ClusterTurn::~ClusterTurn() {
 bool ClusterTurn::tryClaim() {
     try {
         inner_.execute(kClaimTurn);
+        held_ = inner_.selectValue(kHoldsTurn) == "1";
     } catch (const DatabaseError& error) {
         // The other node's claim was certified first.
-        if (error.errorNumber() == ER_LOCK_DEADLOCK) return false;
-        throw;
+        if (error.errorNumber() != ER_LOCK_DEADLOCK) throw;
+        held_ = false;
     }
-    held_ = inner_.selectValue(kHoldsTurn) == "1";
-    renewed_ = std::chrono::steady_clock::now();
-    return held_;
+    const auto now = std::chrono::steady_clock::now();
+    renewed_ = now;
+    if (held_) return true;
+    const std::optional<std::string> seen = inner_.selectValue(kSeenTurn);
+    if (seen != holderSeen_) {
+        holderSeen_ = seen;
+        holderSeenSince_ = now;
+    } else if (now - holderSeenSince_ >= std::chrono::seconds(kClusterTurnLeaseSeconds)) {
+        inner_.execute(kSeenTurnIsStale);
+    }
+    return false;
 }
 
 void ClusterTurn::renewWhenDue() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
+#include <string>
 
 #include "connection/database_error.h"
 #include "connection/statement.h"
@@ -33,8 +35,8 @@ private:
     bool held_ = true;
 };
 
-// How long a turn on a Galera cluster lasts without being renewed, and how
-// often a run renews it while it works.
+// How long a turn on a Galera cluster lasts without being renewed, as a
+// waiting run sees it by its own clock, and how often a run renews it while it works.
 inline constexpr int kClusterTurnLeaseSeconds = 20;
 inline constexpr std::chrono::seconds kClusterTurnRenewal{5};
 
@@ -45,6 +47,8 @@ inline constexpr std::chrono::seconds kClusterTurnRenewal{5};
 extern const Statement kCreateTurnDatabase;
 extern const Statement kCreateTurnTable;
 extern const Statement kClaimTurn;    // takes the row when it is free, stale, or left by this node
+extern const Statement kSeenTurn;     // the holder's sign of life, when a claim found the row taken
+extern const Statement kSeenTurnIsStale;  // unchanged for the lease: the next claim takes that row
 extern const Statement kHoldsTurn;    // 1 when this session holds it
 extern const Statement kRenewTurn;
 extern const Statement kReleaseTurn;
@@ -80,6 +84,8 @@ private:
     bool galeraNode_;
     bool held_ = false;
     std::chrono::steady_clock::time_point renewed_;
+    std::optional<std::string> holderSeen_;
+    std::chrono::steady_clock::time_point holderSeenSince_;
 };
 
 }  // namespace parceldb

@@ -281,14 +281,19 @@ TEST_F(GaleraTest, ATurnLeftByARunThatDiedIsTakenOverWithinTheWait) {
     const std::string thisNode = "CONCAT(@@hostname, ':', @@port, ' ', @@wsrep_node_name)";
     struct Case {
         const char* leftBy;
+        const char* renewed;  // by the leaver's clock
         bool waits;  // for the lease to run out: a run elsewhere cannot be seen to be gone
     };
-    const std::vector<Case> cases = {{"the same node", false}, {"the other node", true}};
+    const std::vector<Case> cases = {
+        {"the same node", "UTC_TIMESTAMP(6)", false},
+        {"the other node", "UTC_TIMESTAMP(6)", true},
+        {"the other node, its clock an hour ahead", "UTC_TIMESTAMP(6) + INTERVAL 1 HOUR", true},
+    };
     for (const Case& leftover : cases) {
         SCOPED_TRACE(leftover.leftBy);
         const PrivateServer& leaver = leftover.waits ? *second_.server : *first_.server;
         leaver.query("UPDATE parceldb_create.run_turn SET node = " + thisNode +
-                     ", connection_id = 4000000000, renewed = UTC_TIMESTAMP(6)");
+                     ", connection_id = 4000000000, renewed = " + leftover.renewed);
         ASSERT_EQ(answerOnceEqual(*first_.server, "SELECT connection_id FROM parceldb_create.run_turn", "4000000000\n"),
                   "4000000000\n");
         RecordingProgress progress;
@@ -302,6 +307,36 @@ TEST_F(GaleraTest, ATurnLeftByARunThatDiedIsTakenOverWithinTheWait) {
         }
         EXPECT_EQ(turnHolder(*second_.server), "0\n");
     }
+    setWsrepMode("");
+}
+
+// A run on the other node whose clock is an hour behind keeps renewing its
+// turn: the turn is never taken from it however old its times look, and a run
+// here is refused after the wait it allows.
+TEST_F(GaleraTest, ATurnStillRenewedIsNeverTakenWhateverTheHoldersClock) {
+    setWsrepMode("REPLICATE_MYISAM");
+    RecordingProgress warmUp;
+    ASSERT_EQ(runOn(*first_.server, warmUp), "");
+    const std::string renew = "UPDATE parceldb_create.run_turn SET node = CONCAT(@@hostname, ':', @@port, ' ', "
+                              "@@wsrep_node_name), connection_id = 4000000001, renewed = UTC_TIMESTAMP(6) - INTERVAL 1 HOUR";
+    second_.server->query(renew);
+    ASSERT_EQ(answerOnceEqual(*first_.server, "SELECT connection_id FROM parceldb_create.run_turn", "4000000001\n"),
+              "4000000001\n");
+    std::atomic<bool> holding = true;
+    std::thread holder([&] {
+        while (holding) {
+            for (int tick = 0; tick < 20 && holding; ++tick) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            second_.server->query(renew);
+        }
+    });
+    RecordingProgress progress;
+    const std::string outcome = runOn(*first_.server, progress);
+    holding = false;
+    holder.join();
+    EXPECT_EQ(outcome, std::string(parceldb::kOtherRunInProgress));
+    EXPECT_TRUE(waited(progress));
+    EXPECT_EQ(turnHolder(*first_.server), "4000000001\n");
+    second_.server->query("UPDATE parceldb_create.run_turn SET connection_id = 0");
     setWsrepMode("");
 }
 
