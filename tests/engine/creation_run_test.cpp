@@ -3,9 +3,12 @@
 // order are compared with the listing in statement_listing_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "connection/connection.h"
 #include "connection/database_error.h"
 #include "connection/query.h"
+#include "creation/cluster_writes.h"
 #include "creation/creation_run.h"
 #include "creation/run_lock.h"
 #include "creation/server_checks.h"
@@ -240,6 +243,12 @@ struct ServerInState : parceldb::ForwardingExecutor {
         if (lines.data() == parceldb::kReplicatedRowsCheck.data()) return rowsReplicated;
         return answer;
     }
+    // The stand-in answers every read with rows without end; the look at the
+    // tables is sent, and finds them the same each time.
+    void selectRows(parceldb::Statement lines, const parceldb::RowHandler& eachRow) override {
+        if (lines.data() != parceldb::kTablesStateLook.data()) return inner_.selectRows(lines, eachRow);
+        inner_.selectValue(lines);
+    }
 };
 
 TEST_F(CreationRunTest, AServerThatCannotTakeTheRunIsRefusedAfterItsChecksAndTheTurnGoesBack) {
@@ -289,11 +298,19 @@ TEST_F(CreationRunTest, OnAGaleraNodeTheClusterTurnIsTakenBeforeTheFirstChangeAn
     const std::vector<std::string> sent = standIn.queries();
     const std::vector<std::string> turn{sentText(parceldb::kCreateTurnDatabase), sentText(parceldb::kCreateTurnTable),
                                         sentText(parceldb::kClaimTurn), sentText(parceldb::kHoldsTurn)};
-    ASSERT_EQ(sent.size(), kPrelude.size() + turn.size() + kRunStatements + 2);
+    // The tables are looked at once the turn is held, and again before the first drop.
+    const std::string look = sentText(parceldb::kTablesStateLook);
+    ASSERT_EQ(sent.size(), kPrelude.size() + turn.size() + 2 + kRunStatements + 2);
     EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + kAccountStart),
               std::vector<std::string>(kPrelude.begin(), kPrelude.begin() + kAccountStart));
     EXPECT_EQ(std::vector<std::string>(sent.begin() + kAccountStart, sent.begin() + kAccountStart + 4), turn);
-    EXPECT_EQ(sent[kAccountStart + 4], kPrelude[kAccountStart]);
+    EXPECT_EQ(sent[kAccountStart + 4], look);
+    EXPECT_EQ(sent[kAccountStart + 5], kPrelude[kAccountStart]);
+    const auto firstDrop = std::find_if(sent.begin(), sent.end(),
+                                        [](const std::string& text) { return text.starts_with("drop table"); });
+    ASSERT_NE(firstDrop, sent.end());
+    EXPECT_EQ(*(firstDrop - 1), look);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), look), 2);
     EXPECT_EQ(sent[sent.size() - 2], sentText(parceldb::kReleaseTurn));
     EXPECT_EQ(sent.back(), kRelease);
     ASSERT_EQ(progress.targets.size(), 1u);
