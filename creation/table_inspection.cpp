@@ -34,39 +34,50 @@ std::string elevenNames() {
     return names;
 }
 
-// Each query returns the table's name first, in the same shape as the parts of
-// RunTableShape, so that both sides compare as text.
-constexpr std::string_view kTablesQuery =
-    "SELECT TABLE_NAME, TABLE_TYPE, ENGINE, TABLE_COLLATION, CREATE_OPTIONS, TABLE_COMMENT "
+// One read for the whole look: each part's rows are tagged with the part's
+// number and sorted by the part, the table and the key given; the values
+// follow, each part's in the shape of the parts of RunTableShape, so that
+// both sides compare as text. information_schema.TRIGGERS leaves out, without
+// a word, the triggers of tables the login has no TRIGGER right on; so the
+// login's own rights (the last part) say whether no trigger means none.
+enum Part { kTablePart = 1, kColumnPart, kKeyPart, kCheckPart, kTriggerPart, kTriggerRightPart };
+constexpr std::string_view kNamesPlaceholder = "@names@";
+constexpr std::string_view kShapesQuery =
+    "SELECT part, t, a, b, c, d, e FROM ("
+    "SELECT 1 AS part, TABLE_NAME AS t, '' AS k, TABLE_TYPE AS a, ENGINE AS b, TABLE_COLLATION AS c, "
+    "CREATE_OPTIONS AS d, TABLE_COMMENT AS e "
     "FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'parceldb' "
-    "AND TABLE_TYPE NOT IN ('VIEW', 'TEMPORARY') AND TABLE_NAME IN ";
-constexpr std::string_view kColumnsQuery =
-    "SELECT TABLE_NAME, COLUMN_NAME, CONCAT_WS(' ', COLUMN_TYPE, IF(IS_NULLABLE = 'YES', 'NULL', 'NOT NULL'), "
+    "AND TABLE_TYPE NOT IN ('VIEW', 'TEMPORARY') AND TABLE_NAME IN @names@ "
+    "UNION ALL SELECT 2, TABLE_NAME, LPAD(ORDINAL_POSITION, 10, '0'), COLUMN_NAME, "
+    "CONCAT_WS(' ', COLUMN_TYPE, IF(IS_NULLABLE = 'YES', 'NULL', 'NOT NULL'), "
     "CONCAT('DEFAULT ', IFNULL(COLUMN_DEFAULT, 'NULL')), CONCAT('COLLATE ', COLLATION_NAME), NULLIF(EXTRA, ''), "
-    "IF(COLUMN_COMMENT = '', NULL, CONCAT('COMMENT ', QUOTE(COLUMN_COMMENT)))) "
-    "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'parceldb' AND TABLE_NAME IN ";
-constexpr std::string_view kColumnsOrder = " ORDER BY TABLE_NAME, ORDINAL_POSITION";
-constexpr std::string_view kKeysQuery =
-    "SELECT TABLE_NAME, INDEX_NAME, CONCAT_WS(' ', IF(MIN(NON_UNIQUE) = 0, 'UNIQUE', NULL), "
+    "IF(COLUMN_COMMENT = '', NULL, CONCAT('COMMENT ', QUOTE(COLUMN_COMMENT)))), NULL, NULL, NULL "
+    "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'parceldb' AND TABLE_NAME IN @names@ "
+    "UNION ALL SELECT 3, TABLE_NAME, INDEX_NAME, INDEX_NAME, CONCAT_WS(' ', IF(MIN(NON_UNIQUE) = 0, 'UNIQUE', NULL), "
     "CONCAT('(', GROUP_CONCAT(CONCAT(COLUMN_NAME, IFNULL(CONCAT('(', SUB_PART, ')'), '')) "
-    "ORDER BY SEQ_IN_INDEX SEPARATOR ','), ')'), MIN(INDEX_TYPE)) "
-    "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = 'parceldb' AND TABLE_NAME IN ";
-constexpr std::string_view kKeysOrder = " GROUP BY TABLE_NAME, INDEX_NAME ORDER BY TABLE_NAME, INDEX_NAME";
-constexpr std::string_view kCheckConstraintsQuery =
-    "SELECT TABLE_NAME, CONSTRAINT_NAME FROM information_schema.CHECK_CONSTRAINTS "
-    "WHERE CONSTRAINT_SCHEMA = 'parceldb' AND TABLE_NAME IN ";
-constexpr std::string_view kTriggersQuery =
-    "SELECT EVENT_OBJECT_TABLE, TRIGGER_NAME FROM information_schema.TRIGGERS "
-    "WHERE EVENT_OBJECT_SCHEMA = 'parceldb' AND EVENT_OBJECT_TABLE IN ";
-// information_schema.TRIGGERS leaves out, without a word, the triggers of
-// tables the login has no TRIGGER right on; so the login's own rights say
-// whether an empty answer means none.
-constexpr std::string_view kTriggerRightQuery =
-    "SELECT COUNT(*) FROM (SELECT GRANTEE, PRIVILEGE_TYPE, '' AS TABLE_SCHEMA FROM information_schema.USER_PRIVILEGES "
+    "ORDER BY SEQ_IN_INDEX SEPARATOR ','), ')'), MIN(INDEX_TYPE)), NULL, NULL, NULL "
+    "FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = 'parceldb' AND TABLE_NAME IN @names@ "
+    "GROUP BY TABLE_NAME, INDEX_NAME "
+    "UNION ALL SELECT 4, TABLE_NAME, CONSTRAINT_NAME, CONSTRAINT_NAME, NULL, NULL, NULL, NULL "
+    "FROM information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = 'parceldb' AND TABLE_NAME IN @names@ "
+    "UNION ALL SELECT 5, EVENT_OBJECT_TABLE, TRIGGER_NAME, TRIGGER_NAME, NULL, NULL, NULL, NULL "
+    "FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = 'parceldb' AND EVENT_OBJECT_TABLE IN @names@ "
+    "UNION ALL SELECT 6, '', '', COUNT(*), NULL, NULL, NULL, NULL FROM ("
+    "SELECT GRANTEE, PRIVILEGE_TYPE, '' AS TABLE_SCHEMA FROM information_schema.USER_PRIVILEGES "
     "UNION ALL SELECT GRANTEE, PRIVILEGE_TYPE, TABLE_SCHEMA FROM information_schema.SCHEMA_PRIVILEGES) AS rights "
     "WHERE PRIVILEGE_TYPE = 'TRIGGER' AND (TABLE_SCHEMA = '' OR 'parceldb' LIKE TABLE_SCHEMA) "
     "AND GRANTEE = CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', "
-    "SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''')";
+    "SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''')"
+    ") AS shapes ORDER BY part, t, k";
+
+std::string shapesQuery(const std::string& names) {
+    std::string sql(kShapesQuery);
+    for (std::size_t at = sql.find(kNamesPlaceholder); at != std::string::npos; at = sql.find(kNamesPlaceholder, at)) {
+        sql.replace(at, kNamesPlaceholder.size(), names);
+        at += names.size();
+    }
+    return sql;
+}
 
 // The parts of `table` the server reports, keyed by name, in its order.
 std::vector<std::pair<std::string, std::string>> partsOf(const std::vector<Row>& rows, std::string_view table) {
@@ -167,15 +178,23 @@ bool TablesInspection::holdsUserData(const TableState& table) const {
 }
 
 TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting, std::string& waitingFor) {
-    const std::string names = "(" + elevenNames() + ")";
-    const std::vector<Row> tables = rowsOf(executor, std::string(kTablesQuery) + names);
-    const std::vector<Row> columns = rowsOf(executor, std::string(kColumnsQuery) + names + std::string(kColumnsOrder));
-    const std::vector<Row> keys = rowsOf(executor, std::string(kKeysQuery) + names + std::string(kKeysOrder));
-    const std::vector<Row> checks = rowsOf(executor, std::string(kCheckConstraintsQuery) + names);
-    const std::vector<Row> triggers = rowsOf(executor, std::string(kTriggersQuery) + names);
+    std::vector<Row> tables, columns, keys, checks, triggers;
+    bool triggerRight = false;
+    for (Row& row : rowsOf(executor, shapesQuery("(" + elevenNames() + ")"))) {
+        const int part = std::stoi(row.at(0));
+        row.erase(row.begin());
+        switch (part) {
+        case kTablePart: tables.push_back(std::move(row)); break;
+        case kColumnPart: columns.push_back(std::move(row)); break;
+        case kKeyPart: keys.push_back(std::move(row)); break;
+        case kCheckPart: checks.push_back(std::move(row)); break;
+        case kTriggerPart: triggers.push_back(std::move(row)); break;
+        case kTriggerRightPart: triggerRight = row.at(1) != "0"; break;
+        }
+    }
 
     TablesInspection inspection;
-    inspection.triggersVisible = !triggers.empty() || rowsOf(executor, std::string(kTriggerRightQuery)).at(0).at(0) != "0";
+    inspection.triggersVisible = !triggers.empty() || triggerRight;
     std::vector<std::pair<std::string, std::string>> probes;  // table, query
     for (const RunTableShape& shape : kRunTableShapes) {
         TableState& state = inspection.tables.emplace_back();
