@@ -185,11 +185,9 @@ void TForm1::refreshWaitNotice() {
     // The two share one place: the server's line steps aside while the run waits.
     targetLine_->setVisible(text.isEmpty() && backupNotice_->isHidden() && !targetLine_->text().isEmpty());
     backupNotice_->setVisible(text.isEmpty() && !backupNotice_->text().isEmpty());
-    if (text == WaitNotice->text()) return;
+    // The notice's name is its text: the label tells screen readers once
+    // that its name changed, and only when the text is new.
     WaitNotice->setText(text);
-    // The notice's name is its text; screen readers are told once that it changed.
-    QAccessibleEvent changed(WaitNotice, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
 }
 
 void TForm1::showTarget(std::string_view line) {
