@@ -101,7 +101,8 @@ TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions 
     for (std::size_t step = 1; step <= progressLines_.size(); ++step) {
         progressLines_[step - 1]->setAccessibleName(progressLineName(step, false));
     }
-    parceldb::centreOnScreen(*this);
+    // On a screen too small for it the window is cut down and scrolls.
+    parceldb::fitOnScreen(*this, *new parceldb::ContentScroller(*this));
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { parceldb::Application::runHandler([this] { Button1Click(); }); });
