@@ -76,6 +76,22 @@ QSize ContentScroller::sizeWithin(QSize room) const {
     return size;
 }
 
+QRect ContentScroller::seenArea() const {
+    return QRect(0, 0, window_.width() - (vertical_->isVisibleTo(&window_) ? vertical_->width() : 0),
+                 window_.height() - (horizontal_->isVisibleTo(&window_) ? horizontal_->height() : 0));
+}
+
+void ContentScroller::ensureVisible(const QWidget& child) {
+    const QRect seen = seenArea();
+    const QRect place = child.geometry();
+    const auto shift = [](int start, int end, int seenEnd) {
+        if (end > seenEnd) return std::min(end - seenEnd, start);
+        return std::min(start, 0);
+    };
+    horizontal_->setValue(horizontal_->value() + shift(place.left(), place.right(), seen.right()));
+    vertical_->setValue(vertical_->value() + shift(place.top(), place.bottom(), seen.bottom()));
+}
+
 bool ContentScroller::eventFilter(QObject* watched, QEvent* event) {
     if (watched != &window_) return false;
     if (event->type() == QEvent::Resize) {
@@ -83,8 +99,8 @@ bool ContentScroller::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::Wheel) {
         // A turn of the wheel over any part of the window that does not take it itself.
         auto* wheel = static_cast<QWheelEvent*>(event);
-        QScrollBar* bar = vertical_->isVisible() ? vertical_ : horizontal_;
-        if (bar->isVisible() && wheel->angleDelta() != QPoint()) {
+        QScrollBar* bar = vertical_->isVisibleTo(&window_) ? vertical_ : horizontal_;
+        if (bar->isVisibleTo(&window_) && wheel->angleDelta() != QPoint()) {
             const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
             bar->setValue(bar->value() - delta / 120 * bar->singleStep() * 3);
             return true;

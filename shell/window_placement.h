@@ -45,12 +45,15 @@ public:
     // The largest size up to the content's that fits `room`, where a window cut
     // down on one side is widened by the scroll bar that then shows, when it can be.
     QSize sizeWithin(QSize room) const;
+    // Scrolls as little as brings `child` (one of the window's) wholly into view, where it fits.
+    void ensureVisible(const QWidget& child);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void arrange();
+    QRect seenArea() const;
     void scrollTo(QPoint offset);
 
     QWidget& window_;

@@ -231,6 +231,35 @@ private slots:
         QVERIFY(!verticalBar->isVisible() && !horizontalBar->isVisible());
     }
 
+    // Cut down, the window brings the notice line into view as it appears,
+    // and leaves the view where the user puts it while the line stays.
+    void theNoticeComesIntoViewInACutDownWindow() {
+        const QSize before = form->size();
+        form->resize(before.width(), 200);
+        QScrollBar* verticalBar = nullptr;
+        for (QScrollBar* bar : form->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (bar->orientation() == Qt::Vertical) verticalBar = bar;
+        }
+        QVERIFY(verticalBar && verticalBar->isVisible());
+        QCOMPARE(verticalBar->value(), 0);
+        auto* notice = widget<QLabel>("WaitNotice");
+        form->showWaitNotice("Várakozás…");
+        QVERIFY(notice->isVisible());
+        QVERIFY(verticalBar->value() > 0);
+        QRect seen(0, 0, verticalBar->x(), 200);
+        for (QScrollBar* bar : form->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (bar->orientation() == Qt::Horizontal && bar->isVisible()) seen.setHeight(bar->y());
+        }
+        QVERIFY2(seen.contains(notice->geometry()), "the notice line is out of view");
+
+        verticalBar->setValue(0);
+        form->showWaitNotice("Várakozás… még");
+        QCOMPARE(verticalBar->value(), 0);
+
+        form->showWaitNotice("");
+        form->resize(before);
+    }
+
     void tabOrder() {
         auto* button1 = widget<QPushButton>("Button1");
         auto* button2 = widget<QPushButton>("Button2");
