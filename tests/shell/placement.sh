@@ -128,7 +128,8 @@ for screen in "${screens[@]}"; do
 
     for scale in "${scales[@]}"; do
         # No server, and a password to ask for: the password dialog, the
-        # splash and "Confirm", whose Yes ends the program.
+        # splash and "Confirm", whose close box lets the program go on; then
+        # a run that cannot connect, and its error report.
         start_program --no-defaults --socket="$no_server" -p
         password=$(visible_window 'parceldb-create') || fail "no password dialog"
         check_frame "$password" "password dialog"
@@ -137,8 +138,14 @@ for screen in "${screens[@]}"; do
         check_frame "$splash" "splash"
         confirm=$(visible_window 'Confirm') || fail "no Confirm"
         check_frame "$confirm" "Confirm"
-        press_in "$confirm" Return
-        expect_status 1
+        press_in "$confirm" alt+F4
+        main=$(visible_window 'Létrehoz') || fail "no main window after Confirm"
+        press_in "$main" Return
+        report=$(visible_window 'parceldb-create') || fail "no error report"
+        check_frame "$report" "error report"
+        press_in "$report" Return
+        press_in "$main" alt+F4
+        expect_status 0
 
         # A server: the main window, a run started with Enter on
         # "Létrehoz", and the completion message.
@@ -161,7 +168,7 @@ for screen in "${screens[@]}"; do
     stop_display
 done
 
-windows_per_start=6
+windows_per_start=7
 [ "$checked" -eq $((${#screens[@]} * ${#scales[@]} * windows_per_start)) ] || fail "only $checked windows were looked at"
 [ "$outside" -eq 0 ] || fail "$outside window(s) reach outside the screen"
 echo "placement: every window inside the screen"
