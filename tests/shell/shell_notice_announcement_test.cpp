@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -115,8 +116,16 @@ private slots:
             shown << "";
             QCOMPARE(announcedNames, shown);
         }
+        // At least two counts, each the notice for the held table with a later second.
         QVERIFY(shown.size() >= 3);
-        QCOMPARE(shown.first(), parceldb::waitNoticeText(held, 1));
+        int previousCount = 0;
+        for (qsizetype k = 0; k + 1 < shown.size(); ++k) {
+            const QRegularExpressionMatch count = QRegularExpression("\\(eddig (\\d+) mp\\)$").match(shown[k]);
+            QVERIFY2(count.hasMatch(), qPrintable(shown[k]));
+            QCOMPARE(shown[k], parceldb::waitNoticeText(held, count.captured(1).toInt()));
+            QVERIFY(count.captured(1).toInt() > previousCount);
+            previousCount = count.captured(1).toInt();
+        }
         QVERIFY(notice->isHidden());
     }
 
