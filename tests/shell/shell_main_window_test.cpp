@@ -209,8 +209,12 @@ private slots:
         QCOMPARE(horizontalBar->isVisible(), horizontal);
         const QRect seen(0, 0, size.width() - (vertical ? verticalBar->width() : 0),
                          size.height() - (horizontal ? horizontalBar->height() : 0));
-        if (vertical) QCOMPARE(verticalBar->geometry(), QRect(seen.right() + 1, 0, verticalBar->width(), seen.height()));
-        if (horizontal) QCOMPARE(horizontalBar->geometry(), QRect(0, seen.bottom() + 1, seen.width(), horizontalBar->height()));
+        if (vertical) {
+            QCOMPARE(verticalBar->geometry(), QRect(seen.right() + 1, 0, verticalBar->width(), seen.height()));
+        }
+        if (horizontal) {
+            QCOMPARE(horizontalBar->geometry(), QRect(0, seen.bottom() + 1, seen.width(), horizontalBar->height()));
+        }
 
         // As far as the window was laid out, and no farther.
         QCOMPARE(verticalBar->maximum(), std::max(0, 325 - seen.height()));
@@ -221,7 +225,8 @@ private slots:
         for (QWidget* child : content) {
             if (child->isVisible()) shown |= child->geometry();
         }
-        QVERIFY2(shown.bottom() <= seen.bottom() && shown.right() <= seen.right(), "the content's end stays out of view");
+        QVERIFY2(shown.bottom() <= seen.bottom() && shown.right() <= seen.right(),
+                 "the content's end stays out of view");
         if (vertical) QVERIFY(shown.top() < 0);  // the top went out of view instead
 
         verticalBar->setValue(0);

@@ -128,7 +128,6 @@ private slots:
         }
         QVERIFY(notice->isHidden());
     }
-
 };
 
 int main(int argc, char** argv) {
