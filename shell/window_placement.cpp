@@ -102,7 +102,8 @@ bool ContentScroller::eventFilter(QObject* watched, QEvent* event) {
         QScrollBar* bar = vertical_->isVisibleTo(&window_) ? vertical_ : horizontal_;
         if (bar->isVisibleTo(&window_) && wheel->angleDelta() != QPoint()) {
             const int delta = wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
-            bar->setValue(bar->value() - delta / 120 * bar->singleStep() * 3);
+            // Three steps for a notch of a wheel (120), in proportion for a touchpad's finer turns.
+            bar->setValue(bar->value() - delta * bar->singleStep() * 3 / 120);
             return true;
         }
     }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 
 #include <vector>
@@ -41,7 +42,6 @@ public:
     // The window's children and its present size make the content.
     explicit ContentScroller(QWidget& window);
 
-    QSize contentSize() const { return contentSize_; }
     // The largest size up to the content's that fits `room`, where a window cut
     // down on one side is widened by the scroll bar that then shows, when it can be.
     QSize sizeWithin(QSize room) const;

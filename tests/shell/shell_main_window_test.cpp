@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include <memory>
 #include <stdexcept>
@@ -262,6 +263,36 @@ private slots:
         QCOMPARE(verticalBar->value(), 0);
 
         form->showWaitNotice("");
+        form->resize(before);
+    }
+
+    // A turn of the wheel over a line of the cut-down window scrolls it:
+    // three steps a notch, back to the start the other way.
+    void theWheelScrollsACutDownWindow() {
+        const QSize before = form->size();
+        form->resize(before.width(), 200);
+        QScrollBar* verticalBar = nullptr;
+        for (QScrollBar* bar : form->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (bar->orientation() == Qt::Vertical) verticalBar = bar;
+        }
+        QVERIFY(verticalBar && verticalBar->isVisible());
+        QVERIFY(verticalBar->maximum() > 3 * verticalBar->singleStep());
+        auto* line = widget<QLabel>("Label5");
+        // Where the line, which takes no wheel, hands it on: the window. (Qt hands
+        // on only the wheel events that come from the platform.)
+        const auto turn = [&](int angle) {
+            const QPointF at = line->geometry().center();
+            QWheelEvent wheel(at, form->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(form.get(), &wheel);
+        };
+        const QPoint laidOut = line->pos();
+        turn(-120);
+        QCOMPARE(verticalBar->value(), 3 * verticalBar->singleStep());
+        QCOMPARE(line->pos(), laidOut - QPoint(0, verticalBar->value()));
+        turn(120);
+        QCOMPARE(verticalBar->value(), 0);
+        QCOMPARE(line->pos(), laidOut);
         form->resize(before);
     }
 
