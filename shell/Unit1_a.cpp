@@ -101,7 +101,9 @@ TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions 
     for (std::size_t step = 1; step <= progressLines_.size(); ++step) {
         progressLines_[step - 1]->setAccessibleName(progressLineName(step, false));
     }
-    parceldb::centreOnScreen(*this);
+    // On a screen too small for it the window is cut down and scrolls.
+    scroller_ = new parceldb::ContentScroller(*this);
+    parceldb::fitOnScreen(*this, *scroller_);
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { parceldb::Application::runHandler([this] { Button1Click(); }); });
@@ -181,20 +183,22 @@ void TForm1::refreshWaitNotice() {
     if (waitingFor_ && waited_.elapsed() >= parceldb::kSilentWaitMs) {
         text = parceldb::waitNoticeText(*waitingFor_, static_cast<int>(waited_.elapsed() / 1000));
     }
+    const bool noticeWasHidden = WaitNotice->isHidden();
     WaitNotice->setVisible(!text.isEmpty());
     // The two share one place: the server's line steps aside while the run waits.
     targetLine_->setVisible(text.isEmpty() && backupNotice_->isHidden() && !targetLine_->text().isEmpty());
     backupNotice_->setVisible(text.isEmpty() && !backupNotice_->text().isEmpty());
-    if (text == WaitNotice->text()) return;
+    // Once, as it appears: a user who scrolls away afterwards is left there.
+    if (noticeWasHidden && !text.isEmpty()) scroller_->ensureVisible(*WaitNotice);
+    // The notice's name is its text: the label tells screen readers once
+    // that its name changed, and only when the text is new.
     WaitNotice->setText(text);
-    // The notice's name is its text; screen readers are told once that it changed.
-    QAccessibleEvent changed(WaitNotice, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
 }
 
 void TForm1::showTarget(std::string_view line) {
     targetLine_->setText(fromUtf8(line));
     targetLine_->setVisible(WaitNotice->isHidden() && backupNotice_->isHidden());
+    if (!targetLine_->isHidden()) scroller_->ensureVisible(*targetLine_);
 }
 
 void TForm1::showBackupLocation(std::string_view notice) {
@@ -202,6 +206,7 @@ void TForm1::showBackupLocation(std::string_view notice) {
     backupNotice_->setToolTip(backupNotice_->text());
     targetLine_->hide();
     backupNotice_->setVisible(WaitNotice->isHidden());
+    if (!backupNotice_->isHidden()) scroller_->ensureVisible(*backupNotice_);
 }
 
 void TForm1::showCompletionMessage(std::string_view message) {

@@ -18,6 +18,10 @@
 
 class QLabel;
 
+namespace parceldb {
+class ContentScroller;
+}
+
 // The main window: heading, the "Létrehoz" button that runs the creation, the
 // warning, the eleven progress lines and the notice line beneath them. It
 // owns the program's connection (ZC0) and statement executor (ZQ0) for its
@@ -74,6 +78,8 @@ private:
     // works on. The notice, shown only while a run waits, lies above it.
     QLabel* targetLine_ = nullptr;
     QLabel* backupNotice_ = nullptr;
+    // Scrolls the window where the screen is too small for it.
+    parceldb::ContentScroller* scroller_ = nullptr;
     // The notice the run itself gives (another run holds it up), and the
     // statement being waited on, with its clock.
     QString runNotice_;

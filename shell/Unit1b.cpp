@@ -35,7 +35,8 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(429, 306);
-    parceldb::centreOnScreen(*this);
+    // On a screen too small for it the splash is cut down and scrolls.
+    parceldb::fitOnScreen(*this, *new parceldb::ContentScroller(*this));
     setFont(parceldb::designFont(11));
 
     QPalette card = Panel1->palette();

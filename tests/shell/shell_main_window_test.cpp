@@ -12,7 +12,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 
 #include <memory>
 #include <stdexcept>
@@ -167,6 +169,131 @@ private slots:
         // The caption keeps the style's margins inside the button.
         QVERIFY(button->width() >= button->sizeHint().width());
         QVERIFY(button->fontMetrics().horizontalAdvance(text) <= button->width() - 4);
+    }
+
+    // Cut down below the size it was laid out for, the window scrolls: a bar
+    // along each side that is cut, none where it has the room, and at the
+    // bars' ends the last of every line in view; back at their start, every
+    // widget where it was laid out.
+    void scrollsWhenCutDown_data() {
+        const int bar = form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form.get());
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<bool>("horizontal");
+        QTest::newRow("as laid out") << QSize(451, 325) << false << false;
+        QTest::newRow("larger") << QSize(600, 400) << false << false;
+        QTest::newRow("lower, widened by the bar") << QSize(451 + bar, 200) << true << false;
+        QTest::newRow("lower") << QSize(451, 200) << true << true;
+        QTest::newRow("narrower, heightened by the bar") << QSize(300, 325 + bar) << false << true;
+        QTest::newRow("both") << QSize(300, 200) << true << true;
+    }
+    void scrollsWhenCutDown() {
+        QFETCH(QSize, size);
+        QFETCH(bool, vertical);
+        QFETCH(bool, horizontal);
+        QList<QWidget*> content;
+        QMap<QWidget*, QRect> laidOut;
+        for (QWidget* child : form->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (child->inherits("QScrollBar")) continue;
+            content << child;
+            laidOut[child] = child->geometry();
+        }
+        const QSize before = form->size();
+        form->resize(size);
+        QScrollBar* verticalBar = nullptr;
+        QScrollBar* horizontalBar = nullptr;
+        for (QScrollBar* bar : form->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+            (bar->orientation() == Qt::Vertical ? verticalBar : horizontalBar) = bar;
+        }
+        QVERIFY(verticalBar && horizontalBar);
+        QCOMPARE(verticalBar->isVisible(), vertical);
+        QCOMPARE(horizontalBar->isVisible(), horizontal);
+        const QRect seen(0, 0, size.width() - (vertical ? verticalBar->width() : 0),
+                         size.height() - (horizontal ? horizontalBar->height() : 0));
+        if (vertical) {
+            QCOMPARE(verticalBar->geometry(), QRect(seen.right() + 1, 0, verticalBar->width(), seen.height()));
+        }
+        if (horizontal) {
+            QCOMPARE(horizontalBar->geometry(), QRect(0, seen.bottom() + 1, seen.width(), horizontalBar->height()));
+        }
+
+        // As far as the window was laid out, and no farther.
+        QCOMPARE(verticalBar->maximum(), std::max(0, 325 - seen.height()));
+        QCOMPARE(horizontalBar->maximum(), std::max(0, 451 - seen.width()));
+        verticalBar->setValue(verticalBar->maximum());
+        horizontalBar->setValue(horizontalBar->maximum());
+        QRect shown;
+        for (QWidget* child : content) {
+            if (child->isVisible()) shown |= child->geometry();
+        }
+        QVERIFY2(shown.bottom() <= seen.bottom() && shown.right() <= seen.right(),
+                 "the content's end stays out of view");
+        if (vertical) QVERIFY(shown.top() < 0);  // the top went out of view instead
+
+        verticalBar->setValue(0);
+        horizontalBar->setValue(0);
+        for (QWidget* child : content) QCOMPARE(child->geometry(), laidOut[child]);
+        form->resize(before);
+        QVERIFY(!verticalBar->isVisible() && !horizontalBar->isVisible());
+    }
+
+    // Cut down, the window brings the notice line into view as it appears,
+    // and leaves the view where the user puts it while the line stays.
+    void theNoticeComesIntoViewInACutDownWindow() {
+        const QSize before = form->size();
+        form->resize(before.width(), 200);
+        QScrollBar* verticalBar = nullptr;
+        for (QScrollBar* bar : form->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (bar->orientation() == Qt::Vertical) verticalBar = bar;
+        }
+        QVERIFY(verticalBar && verticalBar->isVisible());
+        QCOMPARE(verticalBar->value(), 0);
+        auto* notice = widget<QLabel>("WaitNotice");
+        form->showWaitNotice("Várakozás…");
+        QVERIFY(notice->isVisible());
+        QVERIFY(verticalBar->value() > 0);
+        QRect seen(0, 0, verticalBar->x(), 200);
+        for (QScrollBar* bar : form->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (bar->orientation() == Qt::Horizontal && bar->isVisible()) seen.setHeight(bar->y());
+        }
+        QVERIFY2(seen.contains(notice->geometry()), "the notice line is out of view");
+
+        verticalBar->setValue(0);
+        form->showWaitNotice("Várakozás… még");
+        QCOMPARE(verticalBar->value(), 0);
+
+        form->showWaitNotice("");
+        form->resize(before);
+    }
+
+    // A turn of the wheel over a line of the cut-down window scrolls it:
+    // three steps a notch, back to the start the other way.
+    void theWheelScrollsACutDownWindow() {
+        const QSize before = form->size();
+        form->resize(before.width(), 200);
+        QScrollBar* verticalBar = nullptr;
+        for (QScrollBar* bar : form->findChildren<QScrollBar*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (bar->orientation() == Qt::Vertical) verticalBar = bar;
+        }
+        QVERIFY(verticalBar && verticalBar->isVisible());
+        QVERIFY(verticalBar->maximum() > 3 * verticalBar->singleStep());
+        auto* line = widget<QLabel>("Label5");
+        // Where the line, which takes no wheel, hands it on: the window. (Qt hands
+        // on only the wheel events that come from the platform.)
+        const auto turn = [&](int angle) {
+            const QPointF at = line->geometry().center();
+            QWheelEvent wheel(at, form->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(form.get(), &wheel);
+        };
+        const QPoint laidOut = line->pos();
+        turn(-120);
+        QCOMPARE(verticalBar->value(), 3 * verticalBar->singleStep());
+        QCOMPARE(line->pos(), laidOut - QPoint(0, verticalBar->value()));
+        turn(120);
+        QCOMPARE(verticalBar->value(), 0);
+        QCOMPARE(line->pos(), laidOut);
+        form->resize(before);
     }
 
     void tabOrder() {
