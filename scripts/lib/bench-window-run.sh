@@ -28,8 +28,9 @@
 #   bench_window_contract_ms and bench_window_extra_ms (the server's time in
 #   the contract's statements and in the others), bench_window_between_ms
 #   (the rest: between statements), bench_window_client_statements_ms and
-#   bench_window_client_between_ms. The median window run's statements, one
-#   a line with their times, are left in WORK_DIR/window-statements.txt.
+#   bench_window_client_between_ms. The statements of each side's median
+#   run, one a line with their times, are left in WORK_DIR/window-statements.txt
+#   and WORK_DIR/client-statements.txt.
 #   Returns non-zero, with the reason on standard error, when a run fails
 #   or sends what it should not. The server's slow-log settings are restored.
 
@@ -144,14 +145,14 @@ bench_window_run() {
     : >"$work/client.figures"
     : >"$work/client-own.us"
     : >"$work/client-unlogged.us"
-    rm -rf "$backups" "$work"/window-statements-*.txt
+    rm -rf "$backups" "$work"/window-statements-*.txt "$work"/client-statements-*.txt
     bench_window_sample window "$work/warm-up.figures" /dev/null \
         && bench_window_sample client "$work/warm-up.figures" /dev/null || status=1
     : >"$work/client-own.us"
     : >"$work/client-unlogged.us"
     for ((sample = 1; sample <= samples && status == 0; sample++)); do
         bench_window_sample window "$work/window.figures" "$work/window-statements-$sample.txt" \
-            && bench_window_sample client "$work/client.figures" /dev/null || status=1
+            && bench_window_sample client "$work/client.figures" "$work/client-statements-$sample.txt" || status=1
     done
     "${bench_window_sql[@]}" -e "SET GLOBAL slow_query_log = $saved_on, GLOBAL long_query_time = $saved_time,
         GLOBAL log_output = '$saved_output'; TRUNCATE mysql.slow_log" || status=1
@@ -170,8 +171,11 @@ bench_window_run() {
     bench_window_between_ms=$(cut -d ' ' -f 4 "$work/window.figures" | bench_window_median_ms)
     bench_window_client_statements_ms=$(cut -d ' ' -f 2 "$work/client.figures" | bench_window_median_ms)
     bench_window_client_between_ms=$(cut -d ' ' -f 4 "$work/client.figures" | bench_window_median_ms)
-    # The window run of the median span, statement by statement.
-    local median_sample
-    median_sample=$(awk '{ print $1, NR }' "$work/window.figures" | sort -n | awk -v n="$samples" 'NR == int((n + 1) / 2) { print $2 }')
-    cp "$work/window-statements-$median_sample.txt" "$work/window-statements.txt"
+    # The run of the median span of each side, statement by statement.
+    local side median_sample
+    for side in window client; do
+        median_sample=$(awk '{ print $1, NR }' "$work/$side.figures" | sort -n |
+            awk -v n="$samples" 'NR == int((n + 1) / 2) { print $2 }')
+        cp "$work/$side-statements-$median_sample.txt" "$work/$side-statements.txt"
+    done
 }
