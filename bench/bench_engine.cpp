@@ -5,10 +5,18 @@
 //                                    run's wall time in milliseconds, then the median
 //   bench_engine --client-script F   writes the 45 statements of a run to F for
 //                                    `mariadb --binary-mode --comments`
-//   bench_engine --statements-hex [--as-client-sends]
+//   bench_engine --contract-statements F
+//                                    writes to F the statements of a run that
+//                                    --print-sql writes (no run lock, no look at
+//                                    the server), as the program sends them, each
+//                                    followed by a NUL byte, for bench_minimal_client
+//   bench_engine --statements-hex [--as-client-sends | --contract]
 //                                    prints each statement's bytes in hex, one a
-//                                    line; with the option, less the trailing
-//                                    blanks the mariadb client drops
+//                                    line; with --as-client-sends, less the
+//                                    trailing blanks the mariadb client drops;
+//                                    with --contract, those of --contract-statements
+//                                    as the server's logs keep them, less their
+//                                    leading and trailing blanks and semicolons
 //   bench_engine --sent-queries TRACE
 //                                    prints in hex, one a line, the text of every
 //                                    query a process sent through its sockets, read
@@ -70,6 +78,29 @@ std::vector<std::string> statementTexts() {
     return texts;
 }
 
+// The run's fixed statements, the same as --print-sql writes, in the bytes the program sends.
+std::vector<std::string> contractStatementTexts() {
+    const parceldb::AccountStatements account(parceldb::AccountOptions{});
+    std::vector<std::string> texts;
+    for (parceldb::Statement statement : parceldb::runStatementsWithoutLock(account))
+        texts.push_back(Query::statementText(statement));
+    return texts;
+}
+
+void writeContractStatements(const std::string& path) {
+    std::string list;
+    for (const std::string& text : contractStatementTexts()) {
+        if (text.find('\0') != std::string::npos) throw std::runtime_error("a statement holds a NUL byte");
+        list += text;
+        list += '\0';
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) throw std::runtime_error("cannot open " + path + " for writing");
+    file << list;
+    file.close();
+    if (!file) throw std::runtime_error("cannot write " + path);
+}
+
 // For `mariadb --binary-mode --comments`: every statement ends in CR LF; in
 // binary mode the client keeps each CR, drops each LF and puts an LF after
 // every line it adds to the statement, and --comments keeps the leading
@@ -120,6 +151,19 @@ std::string withoutTrailingBlanks(std::string text) {
 void printStatementsHex(bool asClientSends) {
     for (const std::string& text : statementTexts())
         std::cout << hex(asClientSends ? withoutTrailingBlanks(text) : text) << '\n';
+}
+
+// The server keeps a query's text, in its logs too, without the blanks and
+// semicolons around it.
+std::string asServerKeeps(std::string text) {
+    while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == ';')) text.pop_back();
+    const auto first = std::find_if(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > ' '; });
+    text.erase(text.begin(), first);
+    return text;
+}
+
+void printContractStatementsHex() {
+    for (const std::string& text : contractStatementTexts()) std::cout << hex(asServerKeeps(text)) << '\n';
 }
 
 // strace with -xx writes every byte of a string, and of a descriptor's
@@ -230,8 +274,8 @@ void timeRuns(int runs) {
 }
 
 int usage() {
-    std::fputs("usage: bench_engine --once | --runs N | --client-script FILE\n"
-               "       | --statements-hex [--as-client-sends] | --sent-queries TRACE\n", stderr);
+    std::fputs("usage: bench_engine --once | --runs N | --client-script FILE | --contract-statements FILE\n"
+               "       | --statements-hex [--as-client-sends | --contract] | --sent-queries TRACE\n", stderr);
     return 2;
 }
 
@@ -248,6 +292,10 @@ int main(int argc, char* argv[]) {
             timeRuns(runs);
         } else if (args.size() == 2 && args[0] == "--client-script") {
             writeClientScript(std::string(args[1]));
+        } else if (args.size() == 2 && args[0] == "--contract-statements") {
+            writeContractStatements(std::string(args[1]));
+        } else if (args.size() == 2 && args[0] == "--statements-hex" && args[1] == "--contract") {
+            printContractStatementsHex();
         } else if (args.size() == 1 && args[0] == "--statements-hex") {
             printStatementsHex(false);
         } else if (args.size() == 2 && args[0] == "--statements-hex" && args[1] == "--as-client-sends") {
