@@ -110,7 +110,7 @@ TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions 
     // Button3 ("Adatbásis törlése") does nothing; Button2 is never shown.
     noticeClock_.setInterval(kNoticeClockMs);
     connect(&noticeClock_, &QTimer::timeout, this,
-            [this] { parceldb::Application::runHandler([this] { refreshWaitNotice(); }); });
+            [this] { parceldb::Application::runHandler([this] { followStatement(worker_.statementInProgress()); }); });
 
     FormCreate();
 }
@@ -127,7 +127,7 @@ void TForm1::Button1Click() {
     if (worker_.isRunning()) return;
     Button1->setEnabled(false);
     setCursor(Qt::BusyCursor);
-    worker_.start(executorForRun(ZQ0), account_, backup_);
+    if (worker_.start(executorForRun(ZQ0), account_, backup_)) noticeClock_.start();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -155,20 +155,14 @@ void TForm1::showWaitNotice(std::string_view notice) {
     refreshWaitNotice();
 }
 
-void TForm1::statementStarted(const parceldb::WaitSubject& subject) {
-    waitingFor_ = subject;
-    waited_.start();
-    noticeClock_.start();
-}
-
-void TForm1::statementEnded() {
-    waitingFor_.reset();
-    noticeClock_.stop();
+void TForm1::followStatement(const std::optional<parceldb::CreationWorker::StatementInProgress>& statement) {
+    waitingFor_ = statement;
     refreshWaitNotice();
 }
 
 void TForm1::runEnded() {
-    statementEnded();
+    noticeClock_.stop();
+    followStatement(std::nullopt);
     showWaitNotice({});
     unsetCursor();
     Button1->setEnabled(true);
@@ -180,8 +174,12 @@ void TForm1::runFailed(std::string_view message) { parceldb::Application::curren
 
 void TForm1::refreshWaitNotice() {
     QString text = runNotice_;
-    if (waitingFor_ && waited_.elapsed() >= parceldb::kSilentWaitMs) {
-        text = parceldb::waitNoticeText(*waitingFor_, static_cast<int>(waited_.elapsed() / 1000));
+    if (waitingFor_) {
+        using namespace std::chrono;
+        const auto waited = duration_cast<milliseconds>(steady_clock::now() - waitingFor_->since).count();
+        if (waited >= parceldb::kSilentWaitMs) {
+            text = parceldb::waitNoticeText(waitingFor_->subject, static_cast<int>(waited / 1000));
+        }
     }
     const bool noticeWasHidden = WaitNotice->isHidden();
     WaitNotice->setVisible(!text.isEmpty());

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -48,9 +47,10 @@ public:
     void showBackupLocation(std::string_view notice) override;
     void showCompletionMessage(std::string_view message) override;
     void closeMainWindow() override;
-    void statementStarted(const parceldb::WaitSubject& subject) override;
-    void statementEnded() override;
     void runEnded() override;
+    // Brings the notice up to date with the statement the run waits on now;
+    // the window's clock calls it several times a second while a run lasts.
+    void followStatement(const std::optional<parceldb::CreationWorker::StatementInProgress>& statement);
     void runFailed(std::string_view message) override;
 
 protected:
@@ -83,8 +83,7 @@ private:
     // The notice the run itself gives (another run holds it up), and the
     // statement being waited on, with its clock.
     QString runNotice_;
-    std::optional<parceldb::WaitSubject> waitingFor_;
-    QElapsedTimer waited_;
+    std::optional<parceldb::CreationWorker::StatementInProgress> waitingFor_;
     QTimer noticeClock_;
     // Declared last: it is stopped and joined before anything it reaches goes.
     parceldb::CreationWorker worker_{*this};

@@ -44,8 +44,8 @@ private:
     const std::atomic<bool>& stopRequested_;
 };
 
-// Tells the window of each statement as it goes to the server, with what the
-// run declared it waits for, and as it returns, however it returns.
+// Tells of each statement as it goes to the server, with what the run
+// declared it waits for, and as it returns, however it returns.
 class WatchedExecutor : public ForwardingExecutor {
 public:
     using Announce = std::function<void(const WaitSubject*)>;
@@ -153,10 +153,8 @@ void CreationWorker::runOnWorkerThread(StatementExecutor& executor, const Accoun
     PostingProgress progress(window_, [this](std::function<void()> call) { post(std::move(call)); });
     std::optional<std::string> failure;
     try {
-        WatchedExecutor watched(executor, progress.declared(), [this](const WaitSubject* subject) {
-            if (subject) post([&window = window_, subject = *subject] { window.statementStarted(subject); });
-            else post([&window = window_] { window.statementEnded(); });
-        });
+        WatchedExecutor watched(executor, progress.declared(),
+                                [this](const WaitSubject* subject) { setStatementInProgress(subject); });
         StoppableExecutor stoppable(watched, stopRequested_);
         runCreation(stoppable, progress, account, backup);
     } catch (...) {
@@ -165,6 +163,17 @@ void CreationWorker::runOnWorkerThread(StatementExecutor& executor, const Accoun
     QMetaObject::invokeMethod(
         &guiThreadReceiver_, [this, failure, ending = progress.ending()] { finish(failure, ending); },
         Qt::QueuedConnection);
+}
+
+void CreationWorker::setStatementInProgress(const WaitSubject* subject) {
+    const std::lock_guard lock(statementGuard_);
+    if (subject) statement_ = StatementInProgress{*subject, std::chrono::steady_clock::now()};
+    else statement_.reset();
+}
+
+std::optional<CreationWorker::StatementInProgress> CreationWorker::statementInProgress() const {
+    const std::lock_guard lock(statementGuard_);
+    return statement_;
 }
 
 void CreationWorker::post(std::function<void()> call) {

@@ -3,7 +3,9 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,13 +17,10 @@
 
 namespace parceldb {
 
-// What the window learns of a run besides its progress: each statement as it
-// is sent and returns (so that a long wait can be shown), the run's end, and
+// What the window learns of a run besides its progress: the run's end, and
 // its failure as a message. All of it arrives on the GUI thread.
 class RunView : public CreationProgress {
 public:
-    virtual void statementStarted(const WaitSubject& subject) = 0;
-    virtual void statementEnded() = 0;
     // The run has returned; its completion message or its failure follows.
     virtual void runEnded() = 0;
     virtual void runFailed(std::string_view message) = 0;
@@ -53,6 +52,16 @@ public:
     bool start(StatementExecutor& executor, AccountOptions account, BackupOptions backup = {});
     bool isRunning() const { return running_; }
 
+    // The statement the run waits on now, with what it waits for and since
+    // when, or nothing between statements. Any thread may ask: the window
+    // looks on its own clock rather than hearing of every statement, which
+    // would cost a short run more than its statements do.
+    struct StatementInProgress {
+        WaitSubject subject;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::optional<StatementInProgress> statementInProgress() const;
+
     // The run sends no further statement; nothing more of it reaches the
     // window, not even its ending or its failure.
     void stop();
@@ -63,7 +72,11 @@ private:
     void post(std::function<void()> call);
     void finish(std::optional<std::string> failure, std::function<void()> ending);
 
+    void setStatementInProgress(const WaitSubject* subject);
+
     RunView& window_;
+    mutable std::mutex statementGuard_;
+    std::optional<StatementInProgress> statement_;  // guarded by statementGuard_
     QObject guiThreadReceiver_;  // lives on the GUI thread; outlives the thread below
     std::atomic<bool> stopRequested_ = false;
     bool running_ = false;  // GUI thread only

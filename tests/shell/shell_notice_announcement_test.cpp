@@ -103,16 +103,17 @@ private slots:
         QStringList shown;
         {
             NoticeAnnouncements announcements(*notice);
-            form->statementStarted(held);
+            const parceldb::CreationWorker::StatementInProgress waiting{held, std::chrono::steady_clock::now()};
             QElapsedTimer clock;
             clock.start();
             while (clock.elapsed() < 3400) {
+                form->followStatement(waiting);
                 QTest::qWait(20);
                 if (!notice->text().isEmpty() && shown.value(shown.size() - 1) != notice->text()) {
                     shown << notice->text();
                 }
             }
-            form->statementEnded();
+            form->followStatement(std::nullopt);
             shown << "";
             QCOMPARE(announcedNames, shown);
         }
