@@ -165,9 +165,14 @@ GaleraNode GaleraTest::first_;
 GaleraNode GaleraTest::second_;
 
 // Statements of either node that wait to execute in isolation, or for a table's metadata lock.
-std::string stuckStatements(const PrivateServer& server) {
-    return server.query("SELECT STATE, INFO FROM information_schema.PROCESSLIST "
-                        "WHERE STATE LIKE '%isolation%' OR STATE LIKE '%metadata lock%'");
+constexpr const char* kStuckStatements = "SELECT STATE, INFO FROM information_schema.PROCESSLIST "
+                                         "WHERE STATE LIKE '%isolation%' OR STATE LIKE '%metadata lock%'";
+std::string stuckStatements(const PrivateServer& server) { return server.query(kStuckStatements); }
+
+// The same while another session writes: each of its inserts waits a moment
+// for its turn in the cluster's order; only one that keeps waiting is stuck.
+std::string stuckBesideWrites(const PrivateServer& server) {
+    return answerOnceEqual(server, kStuckStatements, "");
 }
 
 // Who holds the cluster's turn: the row's connection id, 0 when nobody does.
@@ -385,8 +390,8 @@ TEST_F(GaleraTest, ARunWhileRowsAreWrittenThroughTheOtherNodeStopsBeforeItsFirst
         EXPECT_NE(progress.targets.front().find(parceldb::kGaleraWritesNotKept), std::string::npos);
         EXPECT_EQ(first_.server->query(madeAt), tablesBefore) << "nothing was dropped";
         EXPECT_EQ(first_.server->query("SELECT COUNT(*) FROM parceldb.varos WHERE vKod IN ('41001', '41002')"), "2\n");
-        EXPECT_EQ(stuckStatements(*first_.server), "");
-        EXPECT_EQ(stuckStatements(*second_.server), "");
+        EXPECT_EQ(stuckBesideWrites(*first_.server), "");
+        EXPECT_EQ(stuckBesideWrites(*second_.server), "");
         EXPECT_EQ(turnHolder(*first_.server), "0\n");
     }
     running = false;
