@@ -35,15 +35,15 @@ std::string elevenNames() {
 }
 
 // One read for the whole look: each part's rows are tagged with the part's
-// number and sorted by the part, the table and the key given; the values
-// follow, each part's in the shape of the parts of RunTableShape, so that
+// number, the table and a key to sort by, and sorted here (the server would
+// sort the union in a temporary table on disk, which costs more than the
+// whole look otherwise does); the values follow, each part's in the shape of the parts of RunTableShape, so that
 // both sides compare as text. information_schema.TRIGGERS leaves out, without
 // a word, the triggers of tables the login has no TRIGGER right on; so the
 // login's own rights (the last part) say whether no trigger means none.
 enum Part { kTablePart = 1, kColumnPart, kKeyPart, kCheckPart, kTriggerPart, kTriggerRightPart };
 constexpr std::string_view kNamesPlaceholder = "@names@";
 constexpr std::string_view kShapesQuery =
-    "SELECT part, t, a, b, c, d, e FROM ("
     "SELECT 1 AS part, TABLE_NAME AS t, '' AS k, TABLE_TYPE AS a, ENGINE AS b, TABLE_COLLATION AS c, "
     "CREATE_OPTIONS AS d, TABLE_COMMENT AS e "
     "FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'parceldb' "
@@ -67,8 +67,7 @@ constexpr std::string_view kShapesQuery =
     "UNION ALL SELECT GRANTEE, PRIVILEGE_TYPE, TABLE_SCHEMA FROM information_schema.SCHEMA_PRIVILEGES) AS rights "
     "WHERE PRIVILEGE_TYPE = 'TRIGGER' AND (TABLE_SCHEMA = '' OR 'parceldb' LIKE TABLE_SCHEMA) "
     "AND GRANTEE = CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', "
-    "SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''')"
-    ") AS shapes ORDER BY part, t, k";
+    "SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''')";
 
 std::string shapesQuery(const std::string& names) {
     std::string sql(kShapesQuery);
@@ -146,10 +145,13 @@ std::vector<std::string> definitionDifferences(const Row& table, const std::vect
     return found;
 }
 
-// The table's row count and, when it has the run's columns, its rows as the
-// seed row is written down (the first one, which is all that matters when
-// there is one). The table is named once only: under LOCK TABLES a second
-// mention would need a lock of its own.
+// The rows of a table, each named by the table and, when the table has the
+// run's columns, written down as its seed row is. Counting up to two, the
+// first two rows found, one a row, read as they are: a derived table to
+// count them in would be written to a temporary table, on disk for rows
+// with long text. Counting every one, one row: the count and the least of
+// the rows (which is all that matters when there is one). The table is named
+// once only: under LOCK TABLES a second mention would need a lock of its own.
 std::string rowsProbe(const RunTableShape& shape, bool runsColumns, RowCounting counting) {
     const std::string table = inParceldb(shape.name);
     std::string seed = "NULL";
@@ -158,17 +160,38 @@ std::string rowsProbe(const RunTableShape& shape, bool runsColumns, RowCounting 
         for (const ShapePart& column : shape.columns) seed += ", QUOTE(" + quotedIdentifier(column.name) + ")";
         seed += ")";
     }
-    const std::string rows = counting == RowCounting::every
-                                 ? table
-                                 : "(SELECT " + seed + " AS seed FROM " + table + " LIMIT 2) AS probe";
-    if (counting == RowCounting::upToTwo) seed = "seed";
-    return "SELECT " + stringLiteral(shape.name) + ", COUNT(*), MIN(" + seed + ") FROM " + rows;
+    if (counting == RowCounting::upToTwo) return "SELECT " + stringLiteral(shape.name) + ", " + seed + " FROM " + table + " LIMIT 2";
+    return "SELECT " + stringLiteral(shape.name) + ", COUNT(*), MIN(" + seed + ") FROM " + table;
 }
 
-void takeRows(TableState& state, const RunTableShape& shape, const Row& probe) {
-    state.rows = std::stoull(probe.at(1));
+// `probed` holds the rows of the table's probe, as counted.
+void takeRows(TableState& state, const RunTableShape& shape, RowCounting counting, const std::vector<Row>& probed) {
+    std::string seed;
+    if (counting == RowCounting::upToTwo) {
+        state.rows = probed.size();
+        if (!probed.empty()) seed = probed.front().at(1);
+    } else {
+        state.rows = std::stoull(probed.at(0).at(1));
+        seed = probed.at(0).at(2);
+    }
     const std::uint64_t seedRows = shape.seedRow.empty() ? 0 : 1;
-    state.onlySeedRows = state.rows == 0 || (state.rows == seedRows && probe.at(2) == shape.seedRow);
+    state.onlySeedRows = state.rows == 0 || (state.rows == seedRows && seed == shape.seedRow);
+}
+
+// The rows of `rows` that name `table` first.
+std::vector<Row> rowsNaming(const std::vector<Row>& rows, std::string_view table) {
+    std::vector<Row> naming;
+    for (const Row& row : rows) {
+        if (row.at(0) == table) naming.push_back(row);
+    }
+    return naming;
+}
+
+// A name's place as the server orders it: letters of either case alike.
+bool beforeAsServerSorts(std::string_view left, std::string_view right) {
+    const auto folded = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
+                                        [&folded](char a, char b) { return folded(a) < folded(b); });
 }
 
 }  // namespace
@@ -180,8 +203,23 @@ bool TablesInspection::holdsUserData(const TableState& table) const {
 TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting, std::string& waitingFor) {
     std::vector<Row> tables, columns, keys, checks, triggers;
     bool triggerRight = false;
+    std::vector<std::pair<int, Row>> shapes;
     for (Row& row : rowsOf(executor, shapesQuery("(" + elevenNames() + ")"))) {
         const int part = std::stoi(row.at(0));
+        shapes.emplace_back(part, std::move(row));
+    }
+    // By part, table and key; then without the part and the key.
+    std::stable_sort(shapes.begin(), shapes.end(), [](const auto& left, const auto& right) {
+        if (left.first != right.first) return left.first < right.first;
+        const Row& a = left.second;
+        const Row& b = right.second;
+        if (beforeAsServerSorts(a.at(1), b.at(1)) || beforeAsServerSorts(b.at(1), a.at(1))) {
+            return beforeAsServerSorts(a.at(1), b.at(1));
+        }
+        return beforeAsServerSorts(a.at(2), b.at(2));
+    });
+    for (auto& [part, row] : shapes) {
+        row.erase(row.begin() + 2);
         row.erase(row.begin());
         switch (part) {
         case kTablePart: tables.push_back(std::move(row)); break;
@@ -222,9 +260,12 @@ TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting
                              [&name](const RunTableShape& shape) { return shape.name == name; });
     };
     std::string together;
-    for (const auto& [name, probe] : probes) together += (together.empty() ? "" : " UNION ALL ") + probe;
+    for (const auto& [name, probe] : probes) {
+        together += (together.empty() ? "(" : " UNION ALL (") + probe + ")";
+    }
     try {
-        for (const Row& row : rowsOf(executor, together)) takeRows(stateOf(row.at(0)), shapeOf(row.at(0)), row);
+        const std::vector<Row> probed = rowsOf(executor, together);
+        for (const auto& [name, probe] : probes) takeRows(stateOf(name), shapeOf(name), counting, rowsNaming(probed, name));
         return inspection;
     } catch (const DatabaseError& error) {
         if (error.connectionLost()) throw;
@@ -246,7 +287,7 @@ TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting
     // One of them cannot be read: table by table, to name it.
     for (const auto& [name, probe] : probes) {
         try {
-            takeRows(stateOf(name), shapeOf(name), rowsOf(executor, probe).at(0));
+            takeRows(stateOf(name), shapeOf(name), counting, rowsOf(executor, probe));
         } catch (const DatabaseError& error) {
             if (error.connectionLost()) throw;
             stateOf(name).unreadable = error.what();

@@ -87,7 +87,8 @@ TEST_F(RunLocksTest, TheTablesStayWriteLockedFromTheBackupThroughTheirDrops) {
               1)
         << "with no table held elsewhere, one statement locks them all";
     for (auto statement = lastLock + 1; statement != firstDrop; ++statement) {
-        EXPECT_TRUE(statement->starts_with("SELECT ") || statement->starts_with("SHOW ") ||
+        EXPECT_TRUE(statement->starts_with("SELECT ") || statement->starts_with("(SELECT ") ||
+                    statement->starts_with("SHOW ") ||
                     statement->starts_with("SET SESSION character_set_") ||
                     *statement == "CREATE TEMPORARY TABLE `parceldb`.`haszn` (`standIn` int)")
             << "nothing but reads between the lock and the drops: " << *statement;

@@ -7,6 +7,12 @@
 using parceldb::utf8ToWindows1250;
 using parceldb::windows1250ToUtf8;
 
+std::string everyAsciiByte() {
+    std::string bytes;
+    for (int byte = 0; byte < 0x80; ++byte) bytes += static_cast<char>(byte);
+    return bytes;
+}
+
 TEST(TextEncodingTest, HungarianLettersMapToTheirWindows1250Bytes) {
     const struct {
         std::string utf8;
@@ -16,6 +22,8 @@ TEST(TextEncodingTest, HungarianLettersMapToTheirWindows1250Bytes) {
         {"ÁÉÍÓÖŐÚÜŰ", "\xC1\xC9\xCD\xD3\xD6\xD5\xDA\xDC\xDB"},
         {"plain ASCII; \"quoted\"\r\n", "plain ASCII; \"quoted\"\r\n"},
         {"", ""},
+        {everyAsciiByte(), everyAsciiByte()},
+        {"ASCII up to its last letter, ű", "ASCII up to its last letter, \xFB"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(utf8ToWindows1250(c.utf8), c.windows1250) << c.utf8;
