@@ -34,7 +34,7 @@ bool lookUpAll(void* handle, ClientApi& api) {
            lookUp(handle, "mysql_use_result", api.useResult) &&
            lookUp(handle, "mysql_fetch_lengths", api.fetchLengths) &&
            lookUp(handle, "mysql_num_fields", api.fieldCountOfResult) &&
-           lookUp(handle, "mysql_ping", api.ping);
+           lookUp(handle, "mysql_ping", api.ping) && lookUp(handle, "mysql_get_host_info", api.hostInfo);
 }
 
 std::string joined(const std::vector<std::string>& names) {

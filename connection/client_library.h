@@ -29,6 +29,7 @@ struct ClientApi {
     decltype(&::mysql_fetch_lengths) fetchLengths = nullptr;
     decltype(&::mysql_num_fields) fieldCountOfResult = nullptr;
     decltype(&::mysql_ping) ping = nullptr;
+    decltype(&::mysql_get_host_info) hostInfo = nullptr;
     // MariaDB's library only (nothing elsewhere): the options whose numbers
     // differ between the libraries, TLS among them, go through this one.
     decltype(&::mysql_optionsv) optionsv = nullptr;

@@ -173,6 +173,13 @@ void Connection::sendForRows(const std::string& bytes, const RowHandler& eachRow
     }
 }
 
+bool Connection::overTcp() {
+    if (!handle_) return false;
+    // Both libraries describe a TCP connection as "HOST via TCP/IP".
+    const char* description = library_.load().hostInfo(handle_.get());
+    return description && std::string_view(description).ends_with(" via TCP/IP");
+}
+
 DatabaseError Connection::lastError(MYSQL* handle, std::string_view whenUnknown) {
     const ClientApi& api = library_.load();
     const unsigned int number = api.errorNumber(handle);

@@ -41,6 +41,9 @@ public:
     // The same, handing every row to `eachRow` as it arrives (the rows are
     // not all held in memory), its bytes unconverted.
     void sendForRows(const std::string& bytes, const RowHandler& eachRow);
+    // Whether the open connection runs over TCP rather than a local socket,
+    // as the client library describes it; false when it is closed.
+    bool overTcp();
 
 private:
     struct HandleCloser {

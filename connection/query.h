@@ -19,6 +19,7 @@ public:
     void execute(Statement lines) override;
     std::optional<std::string> selectValue(Statement lines) override;
     void selectRows(Statement lines, const RowHandler& eachRow) override;
+    bool overTcp() override { return connection_.overTcp(); }
 
     // The exact bytes the server receives for `lines`.
     static std::string statementText(Statement lines);

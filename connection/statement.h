@@ -32,6 +32,10 @@ public:
     // arrive, without converting them. An exception from `eachRow` ends the
     // reading and passes on. Throws DatabaseError.
     virtual void selectRows(Statement lines, const RowHandler& eachRow) = 0;
+    // Whether the session reached the server over TCP rather than a local
+    // socket, as the client knows it: the server is not asked. Meaningful
+    // once a statement has been sent.
+    virtual bool overTcp() = 0;
 };
 
 // Passes every call on to another executor; decorators override what they change.
@@ -42,6 +46,7 @@ public:
     void execute(Statement lines) override { inner_.execute(lines); }
     std::optional<std::string> selectValue(Statement lines) override { return inner_.selectValue(lines); }
     void selectRows(Statement lines, const RowHandler& eachRow) override { inner_.selectRows(lines, eachRow); }
+    bool overTcp() override { return inner_.overTcp(); }
 
 protected:
     StatementExecutor& inner_;

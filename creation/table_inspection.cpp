@@ -37,10 +37,12 @@ std::string elevenNames() {
 // One read for the whole look: each part's rows are tagged with the part's
 // number, the table and a key to sort by, and sorted here (the server would
 // sort the union in a temporary table on disk, which costs more than the
-// whole look otherwise does); the values follow, each part's in the shape of the parts of RunTableShape, so that
-// both sides compare as text. information_schema.TRIGGERS leaves out, without
-// a word, the triggers of tables the login has no TRIGGER right on; so the
-// login's own rights (the last part) say whether no trigger means none.
+// whole look otherwise does); the values follow, each part's in the shape of
+// the parts of RunTableShape, so that both sides compare as text.
+// information_schema.TRIGGERS leaves out, without a word, the triggers of
+// tables the login has no TRIGGER right on; so the login's own rights (the
+// last part, counted without a derived table for the same reason) say
+// whether no trigger means none.
 enum Part { kTablePart = 1, kColumnPart, kKeyPart, kCheckPart, kTriggerPart, kTriggerRightPart };
 constexpr std::string_view kNamesPlaceholder = "@names@";
 constexpr std::string_view kShapesQuery =
@@ -62,19 +64,26 @@ constexpr std::string_view kShapesQuery =
     "FROM information_schema.CHECK_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = 'parceldb' AND TABLE_NAME IN @names@ "
     "UNION ALL SELECT 5, EVENT_OBJECT_TABLE, TRIGGER_NAME, TRIGGER_NAME, NULL, NULL, NULL, NULL "
     "FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = 'parceldb' AND EVENT_OBJECT_TABLE IN @names@ "
-    "UNION ALL SELECT 6, '', '', COUNT(*), NULL, NULL, NULL, NULL FROM ("
-    "SELECT GRANTEE, PRIVILEGE_TYPE, '' AS TABLE_SCHEMA FROM information_schema.USER_PRIVILEGES "
-    "UNION ALL SELECT GRANTEE, PRIVILEGE_TYPE, TABLE_SCHEMA FROM information_schema.SCHEMA_PRIVILEGES) AS rights "
-    "WHERE PRIVILEGE_TYPE = 'TRIGGER' AND (TABLE_SCHEMA = '' OR 'parceldb' LIKE TABLE_SCHEMA) "
-    "AND GRANTEE = CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', "
-    "SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''')";
+    "UNION ALL SELECT 6, '', '', "
+    "(SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES WHERE PRIVILEGE_TYPE = 'TRIGGER' AND GRANTEE = @grantee@) + "
+    "(SELECT COUNT(*) FROM information_schema.SCHEMA_PRIVILEGES WHERE PRIVILEGE_TYPE = 'TRIGGER' "
+    "AND 'parceldb' LIKE TABLE_SCHEMA AND GRANTEE = @grantee@), NULL, NULL, NULL, NULL";
+// The login's account as the privilege tables name it: 'user'@'host'.
+constexpr std::string_view kGranteePlaceholder = "@grantee@";
+constexpr std::string_view kGrantee =
+    "CONCAT('''', SUBSTRING_INDEX(CURRENT_USER(), '@', 1), '''@''', SUBSTRING_INDEX(CURRENT_USER(), '@', -1), '''')";
+
+void replaceAll(std::string& text, std::string_view placeholder, std::string_view value) {
+    for (std::size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at)) {
+        text.replace(at, placeholder.size(), value);
+        at += value.size();
+    }
+}
 
 std::string shapesQuery(const std::string& names) {
     std::string sql(kShapesQuery);
-    for (std::size_t at = sql.find(kNamesPlaceholder); at != std::string::npos; at = sql.find(kNamesPlaceholder, at)) {
-        sql.replace(at, kNamesPlaceholder.size(), names);
-        at += names.size();
-    }
+    replaceAll(sql, kNamesPlaceholder, names);
+    replaceAll(sql, kGranteePlaceholder, kGrantee);
     return sql;
 }
 

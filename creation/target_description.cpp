@@ -8,14 +8,13 @@
 namespace parceldb {
 namespace {
 
-// The session's own row in the process list shows `localhost` for a
-// socket and `client:port` for TCP.
+// The transport is the client's to tell: the server knows it only from its
+// process list, which costs a temporary table on disk to read.
 constexpr std::string_view kTargetLines[] = {
-    "SELECT CONCAT_WS(CHAR(9), (SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()),",
-    " @@hostname, @@port, IFNULL(@@socket, ''), VERSION(), USER(), CURRENT_USER())",
+    "SELECT CONCAT_WS(CHAR(9), @@hostname, @@port, IFNULL(@@socket, ''), VERSION(), USER(), CURRENT_USER())",
 };
 
-enum Field { kSessionHost, kMachine, kPort, kSocket, kVersion, kLogin, kAccount, kFieldCount };
+enum Field { kMachine, kPort, kSocket, kVersion, kLogin, kAccount, kFieldCount };
 
 std::array<std::string, kFieldCount> fieldsOf(const std::string& row) {
     std::array<std::string, kFieldCount> fields;
@@ -37,7 +36,7 @@ std::string targetDescription(StatementExecutor& executor) {
     const std::optional<std::string> row = executor.selectValue(kTargetStatement);
     if (!row) throw DatabaseError(0, "A kiszolgáló nem mondta meg, kicsoda.");
     const std::array<std::string, kFieldCount> field = fieldsOf(*row);
-    const bool overTcp = field[kSessionHost].find(':') != std::string::npos;
+    const bool overTcp = executor.overTcp();
     std::string line = "Kiszolgáló: " + field[kMachine] +
                        (overTcp ? " (TCP-port: " + field[kPort] + ")" : " (foglalat: " + field[kSocket] + ")") +
                        ", változat: " + field[kVersion] + ", bejelentkezés: " + field[kLogin];

@@ -22,6 +22,7 @@ public:
         return "1";
     }
     void selectRows(parceldb::Statement lines, const parceldb::RowHandler&) override { record(lines); }
+    bool overTcp() override { return false; }
     std::vector<std::string> statements;
 
 private:

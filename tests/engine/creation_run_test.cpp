@@ -28,8 +28,7 @@ const std::vector<std::string> kPrelude{
     "SET SESSION sql_mode=''\r\n",
     "SET SESSION lock_wait_timeout=20\r\n",
     "SELECT GET_LOCK('parceldb-create', 0)\r\n",
-    "SELECT CONCAT_WS(CHAR(9), (SELECT HOST FROM information_schema.PROCESSLIST WHERE ID = CONNECTION_ID()),\r\n"
-    " @@hostname, @@port, IFNULL(@@socket, ''), VERSION(), USER(), CURRENT_USER())\r\n",
+    "SELECT CONCAT_WS(CHAR(9), @@hostname, @@port, IFNULL(@@socket, ''), VERSION(), USER(), CURRENT_USER())\r\n",
     "SELECT NOT @@read_only\r\n",
     "SELECT IF(@@wsrep_on, IF(FIND_IN_SET('REPLICATE_MYISAM', @@wsrep_mode) > 0, 2, 0), 1)\r\n",
     std::string(parceldb::kForeignKeyCheck.front()) + "\r\n",
@@ -74,25 +73,29 @@ TEST_F(CreationRunTest, NamesItsTargetOnceFromTheServersAnswerBeforeAnythingChan
     struct Answering : parceldb::ForwardingExecutor {
         using ForwardingExecutor::ForwardingExecutor;
         const char* row = nullptr;
+        bool tcp = false;
         std::optional<std::string> selectValue(parceldb::Statement lines) override {
             if (lines.data() != parceldb::kTargetStatement.data()) return inner_.selectValue(lines);
             return row;
         }
+        bool overTcp() override { return tcp; }
     } answering{query};
     const struct {
         const char* row;
+        bool tcp;
         std::string line;
     } cases[] = {
-        {"localhost\tdb1\t3306\t/run/mysqld/mysqld.sock\t10.11.19-MariaDB\troot@localhost\troot@localhost",
+        {"db1\t3306\t/run/mysqld/mysqld.sock\t10.11.19-MariaDB\troot@localhost\troot@localhost", false,
          "Kiszolgáló: db1 (foglalat: /run/mysqld/mysqld.sock), változat: 10.11.19-MariaDB, bejelentkezés: "
          "root@localhost"},
-        {"127.0.0.1:40312\tdb1\t3307\t\t10.11.19-MariaDB\tadmin@127.0.0.1\tadmin@%",
+        {"db1\t3307\t\t10.11.19-MariaDB\tadmin@127.0.0.1\tadmin@%", true,
          "Kiszolgáló: db1 (TCP-port: 3307), változat: 10.11.19-MariaDB, bejelentkezés: admin@127.0.0.1 (fiók: admin@%)"},
     };
     for (const auto& c : cases) {
         standIn.reset();
         progress = RecordingProgress{};
         answering.row = c.row;
+        answering.tcp = c.tcp;
         parceldb::runCreation(answering, progress);
         EXPECT_EQ(progress.targets, std::vector<std::string>{c.line});
     }

@@ -152,6 +152,12 @@ unsigned long* STDCALL mysql_fetch_lengths(MYSQL_RES*) {
 
 unsigned int STDCALL mysql_num_fields(MYSQL_RES*) { return 1; }
 
+// Not a call the tests follow: it only describes the connection.
+char* STDCALL mysql_get_host_info(MYSQL*) {
+    static char description[] = "Localhost via UNIX socket";
+    return description;
+}
+
 int STDCALL mysql_ping(MYSQL*) {
     state.calls.push_back("mysql_ping");
     state.current = state.pingFails ? Failure{2006, "Server has gone away"} : Failure{};

@@ -71,6 +71,7 @@ public:
         intercept(lines);
         inner->selectRows(lines, eachRow);
     }
+    bool overTcp() override { return inner->overTcp(); }
 
     int sentAfterIt() const { return sentAfterIt_; }
 
