@@ -113,15 +113,18 @@ bench_window_run() {
                 return 1
             fi
         else
-            # First without the slow log, by the client's own clock: what
-            # logging every statement costs, which the window pays for each
-            # statement it sends beyond the contract's.
+            # The measured run right after the window's, as the window's
+            # follows the client's: a run that directly follows a run of its
+            # own finds the server and the disk as it left them, and is
+            # faster. Then once more without the slow log, by the client's
+            # own clock: what logging every statement costs, which the window
+            # pays for each statement it sends beyond the contract's.
+            "${client[@]}" >"$work/client.out" || return 1
+            awk 'NR == 2' "$work/client.out" >>"$work/client-own.us"
             "${bench_window_sql[@]}" -e "SET GLOBAL slow_query_log = 0" || return 1
             "${client[@]}" >"$work/client.out" || return 1
             awk 'NR == 2' "$work/client.out" >>"$work/client-unlogged.us"
-            "${bench_window_sql[@]}" -e "SET GLOBAL slow_query_log = 1; TRUNCATE mysql.slow_log" || return 1
-            "${client[@]}" >"$work/client.out" || return 1
-            awk 'NR == 2' "$work/client.out" >>"$work/client-own.us"
+            "${bench_window_sql[@]}" -e "SET GLOBAL slow_query_log = 1" || return 1
         fi
         bench_window_logged_statements >"$work/logged.tsv" || return 1
         line=$(bench_window_figures "$contract_hex" "$marked" <"$work/logged.tsv") || return 1
