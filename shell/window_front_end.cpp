@@ -16,6 +16,8 @@ int runWindowFrontEnd(char* programPath, WindowStart start) {
     int argumentCount = 1;
     char* arguments[] = {programPath, nullptr};
     Application application(argumentCount, arguments);
+    std::optional<AutomaticRun> automaticRun;
+    if (AutomaticRun::wanted()) automaticRun.emplace();
     if (start.askForPassword) {
         const std::optional<std::string> password = askPassword(QString::fromUtf8(kServerPasswordLabel));
         if (!password) return 1;
@@ -27,8 +29,7 @@ int runWindowFrontEnd(char* programPath, WindowStart start) {
     }
     // Runs the start-up check.
     TForm1 mainWindow(std::move(start.connection), std::move(start.account), std::move(start.backup));
-    std::optional<AutomaticRun> automaticRun;
-    if (AutomaticRun::wanted()) automaticRun.emplace(mainWindow);
+    if (automaticRun) automaticRun->watch(mainWindow);
     return application.run(mainWindow);
 }
 
