@@ -24,6 +24,7 @@ TEST(TextEncodingTest, HungarianLettersMapToTheirWindows1250Bytes) {
         {"", ""},
         {everyAsciiByte(), everyAsciiByte()},
         {"ASCII up to its last letter, ű", "ASCII up to its last letter, \xFB"},
+        {"the first byte past ASCII: €", "the first byte past ASCII: \x80"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(utf8ToWindows1250(c.utf8), c.windows1250) << c.utf8;
