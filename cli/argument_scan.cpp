@@ -18,6 +18,15 @@ constexpr std::string_view kPasswordOptions[] = {"password", "account-password"}
 // them all the same, so that an abbreviation is ambiguous here where it is
 // ambiguous for the client.
 constexpr int kForeignOption = 0x10000;
+// The client's options read before the others, like its option-file
+// choices, that are of no use here either.
+constexpr std::string_view kClientStartOptions[] = {"print-defaults"};
+
+std::string_view foreignName(int code) {
+    const auto index = static_cast<std::size_t>(code - kForeignOption);
+    if (index < std::size(kClientOptionNames)) return kClientOptionNames[index];
+    return kClientStartOptions[index - std::size(kClientOptionNames)];
+}
 
 // Leaves a single "x" where the secret was.
 void hideSecret(char* secret) {
@@ -31,11 +40,13 @@ bool isPassword(std::string_view name) {
     return std::find(std::begin(kPasswordOptions), std::end(kPasswordOptions), name) != std::end(kPasswordOptions);
 }
 
-// `--NAME=SECRET` where NAME, with `_` for `-` and any `loose-` before it, is
-// a beginning of a password option's name.
+// `--NAME=SECRET` where NAME, with `_` for `-`, in any case and with any
+// `loose-` before it, is a beginning of a password option's name; `:` or a
+// blank in place of `=` too (`--password:SECRET`), which no one takes but a
+// listing would show all the same.
 bool hidesLongPassword(char* word) {
     const std::string_view text = word;
-    const std::size_t equals = text.find('=');
+    const std::size_t equals = text.find_first_of("=: \t");
     if (!text.starts_with("--") || equals == std::string_view::npos) return false;
     std::string name = normalOptionName(text.substr(2, equals - 2));
     if (name.starts_with("loose-")) name.erase(0, std::string_view("loose-").size());
@@ -99,6 +110,10 @@ struct OptionTables {
             if (findLong(kClientOptionNames[index])) continue;
             longOptions.push_back({kClientOptionNames[index].data(), optional_argument, nullptr,
                                    kForeignOption + static_cast<int>(index)});
+        }
+        for (std::size_t index = 0; index < std::size(kClientStartOptions); ++index) {
+            longOptions.push_back({kClientStartOptions[index].data(), optional_argument, nullptr,
+                                   kForeignOption + static_cast<int>(std::size(kClientOptionNames) + index)});
         }
         longOptions.push_back({nullptr, 0, nullptr, 0});
     }
@@ -169,7 +184,7 @@ public:
             char* argument = arguments_[index];
             if (std::string_view(argument) == "--") break;
             if (std::string_view(argument) == "-?") arguments_[index] = const_cast<char*>("--help");
-            else if (std::string_view(argument).starts_with("--")) underscoresAsDashes(argument);
+            else if (std::string_view(argument).starts_with("--")) asClientReadsName(argument);
             // `--loose-NAME` is --NAME to the client. The copy holds the word
             // outside argv; argv's own is cleared of passwords below.
             if (std::string_view(arguments_[index]).starts_with("--loose-")) {
@@ -192,14 +207,16 @@ public:
             take(code, longIndex, at);
         }
         hideEveryPassword(argc_, argv_);
-        if (optind < count) fail("váratlan argumentum: " + std::string(arguments_[static_cast<std::size_t>(optind)]));
+        if (optind < count) fail("váratlan argumentum: " + shownOptionWord(arguments_[static_cast<std::size_t>(optind)]));
         return std::move(result_);
     }
 
 private:
-    static void underscoresAsDashes(char* argument) {
+    // The client takes a long option's name in any case, `_` for `-`.
+    static void asClientReadsName(char* argument) {
         for (char* c = argument + 2; *c && *c != '='; ++c) {
             if (*c == '_') *c = '-';
+            else if (*c >= 'A' && *c <= 'Z') *c = static_cast<char>(*c - 'A' + 'a');
         }
     }
 
@@ -216,11 +233,11 @@ private:
         const std::string typed = typedOption(arguments_[static_cast<std::size_t>(at)]);
         if (code == '?' || code == ':') return failOn(code, at, typed);
         if (code >= kForeignOption) {
-            return fail("a(z) --" + std::string(kClientOptionNames[code - kForeignOption]) +
+            return fail("a(z) --" + std::string(foreignName(code)) +
                         " a mariadb kliens kapcsolója, erre ennek a programnak nincs szüksége");
         }
         const OptionSpec* spec = isLong ? &kOptions[code] : OptionTables::findShort(static_cast<char>(code));
-        if (!spec) return fail("ismeretlen kapcsoló: " + typed);
+        if (!spec) return fail("ismeretlen kapcsoló: " + shownOptionWord(typed));
         if (spec->place == OptionPlace::Leading) {
             const std::string name = "--" + std::string(spec->longName);
             return fail("a(z) " + name + " csak a parancssor elején, minden más kapcsoló előtt" +
@@ -249,13 +266,13 @@ private:
                                          ? nullptr
                                          : OptionTables::findLong(match.name);
             if (match.kind == NameMatchKind::Ambiguous) {
-                return fail("nem egyértelmű kapcsoló: " + typed + " (" + match.name + ")");
+                return fail("nem egyértelmű kapcsoló: " + shownOptionWord(typed) + " (" + match.name + ")");
             }
             if (spec && code == ':') return fail("hiányzik a(z) --" + std::string(spec->longName) + " kapcsoló értéke");
             if (spec && argument.find('=') != std::string_view::npos) {
                 return fail("a(z) --" + std::string(spec->longName) + " kapcsoló nem kap értéket");
             }
-            return fail("ismeretlen kapcsoló: " + typed);
+            return fail("ismeretlen kapcsoló: " + shownOptionWord(typed));
         }
         if (code == ':') return fail("hiányzik a(z) -" + std::string(1, static_cast<char>(optopt)) + " kapcsoló értéke");
         return fail("ismeretlen kapcsoló: -" + std::string(1, static_cast<char>(optopt)));

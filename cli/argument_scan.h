@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "connection/option_files.h"
+#include "connection/option_reader.h"
 
 namespace parceldb::cli {
 

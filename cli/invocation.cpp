@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <stdexcept>
 #include <system_error>
 
 #include "cli/argument_scan.h"
@@ -11,7 +12,12 @@
 namespace parceldb::cli {
 namespace {
 
-const std::vector<std::string> kOptionGroups{"client", "client-server", "client-mariadb", std::string(kProgramGroup)};
+// The client's groups, and apart from them our own: a name is looked up
+// among the client's options in the one and among ours in the other.
+const std::vector<std::vector<std::string_view>> kGroupSets{
+    std::vector<std::string_view>(std::begin(kClientGroups), std::end(kClientGroups)), {kProgramGroup}};
+constexpr std::string_view kClientGroupsOrigin = "a mariadb kliens csoportjai";
+constexpr std::string_view kProgramGroupOrigin = "[parceldb-create]";
 
 // What our own group may hold: the connection's options and the account's.
 const std::vector<std::string_view> kProgramGroupNames = [] {
@@ -30,16 +36,24 @@ Invocation usageError(std::string message, bool asksForWindow = true) {
     return invocation;
 }
 
+// A line the option files cannot hold for this program. The message is Hungarian.
+class OptionFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The full name of an option-file line, as the client's parser finds it
 // among `names`: exactly, as a unique abbreviation, or after skip-,
 // disable- or enable- (kept in front). Nothing for a loose name no one knows.
-std::optional<std::string> fullName(const OptionSetting& setting, const std::vector<std::string_view>& names) {
-    NameMatch match = matchOptionName(setting.name, names);
+std::optional<std::string> fullName(const OptionLine& line, std::string_view origin,
+                                    const std::vector<std::string_view>& names) {
+    const std::string name = normalOptionName(line.name);
+    NameMatch match = matchOptionName(name, names);
     std::string_view prefix;
     if (match.kind == NameMatchKind::Unknown) {
         for (std::string_view candidate : kYesNoPrefixes) {
-            if (!setting.name.starts_with(candidate)) continue;
-            const NameMatch rest = matchOptionName(std::string_view(setting.name).substr(candidate.size()), names);
+            if (!name.starts_with(candidate)) continue;
+            const NameMatch rest = matchOptionName(std::string_view(name).substr(candidate.size()), names);
             if (rest.kind != NameMatchKind::Unknown) {
                 match = rest;
                 prefix = candidate;
@@ -50,12 +64,12 @@ std::optional<std::string> fullName(const OptionSetting& setting, const std::vec
     case NameMatchKind::Exact:
     case NameMatchKind::Abbreviation: return std::string(prefix) + match.name;
     case NameMatchKind::Ambiguous:
-        throw OptionFileError("nem egyértelmű beállítás (" + setting.origin + "): " + setting.name + " (" +
-                              match.name + ")");
+        throw OptionFileError("nem egyértelmű beállítás (" + std::string(origin) + "): " + shownOptionWord(line.name) +
+                              " (" + match.name + ")");
     case NameMatchKind::Unknown: break;
     }
-    if (setting.loose) return std::nullopt;
-    throw OptionFileError("ismeretlen beállítás (" + setting.origin + "): " + setting.name);
+    if (line.loose) return std::nullopt;
+    throw OptionFileError("ismeretlen beállítás (" + std::string(origin) + "): " + shownOptionWord(line.name));
 }
 
 // What our own group and options say beyond the connection.
@@ -74,26 +88,27 @@ bool isOurConnectionOption(std::string_view name) {
            std::end(kConnectionOptionNames);
 }
 
-// The option files' lines, in reading order, as the client applies them;
-// our own group's account lines go to `account`.
-void applyOptionFiles(const OptionFileContents& contents, ResolvedConnection& connection, ProgramChoices& own) {
+// The options of one group set, in reading order, as the client applies
+// them; our own group's account lines go to `own`.
+void applyOptionLines(const std::vector<OptionLine>& lines, bool ours, ResolvedConnection& connection,
+                      ProgramChoices& own) {
     static const std::vector<std::string_view> clientNames(std::begin(kClientOptionNames),
                                                            std::end(kClientOptionNames));
-    for (const OptionSetting& setting : contents.settings) {
-        const bool ours = setting.group.starts_with(kProgramGroup);
-        const std::optional<std::string> name = fullName(setting, ours ? kProgramGroupNames : clientNames);
+    const std::string_view origin = ours ? kProgramGroupOrigin : kClientGroupsOrigin;
+    for (const OptionLine& line : lines) {
+        const std::optional<std::string> name = fullName(line, origin, ours ? kProgramGroupNames : clientNames);
         if (!name) continue;
         if (*name == "account-host") {
-            own.host = setting.value.value_or("");
-            own.hostSource = "az account-host beállítás (" + setting.origin + ")";
+            own.host = line.value.value_or("");
+            own.hostSource = "az account-host beállítás (" + std::string(origin) + ")";
         }
-        else if (*name == "account-password") own.password = setting.value;
-        else if (*name == "backup-dir") own.backupFolder = setting.value.value_or("");
+        else if (*name == "account-password") own.password = line.value;
+        else if (*name == "backup-dir") own.backupFolder = line.value.value_or("");
         else if (isOurConnectionOption(*name)) {
             try {
-                applyConnectionOption(connection, *name, setting.value, OptionSource::OptionFile);
+                applyConnectionOption(connection, *name, line.value, OptionSource::OptionFile);
             } catch (const OptionValueError& error) {
-                throw OptionFileError(std::string(error.what()) + " (" + setting.origin + ")");
+                throw OptionFileError(std::string(error.what()) + " (" + std::string(origin) + ")");
             }
         }
     }
@@ -138,11 +153,15 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
         return invocation;
     }
 
+    // The client's groups first, then our own, so that ours win.
     ProgramChoices own;
     try {
-        const OptionFileContents contents = readOptionFiles(scanned.files, kOptionGroups, environment);
-        invocation.warnings = contents.warnings;
-        applyOptionFiles(contents, invocation.connection, own);
+        const OptionGroups groups = readOptionGroups(scanned.files, kGroupSets);
+        invocation.warnings = groups.warnings;
+        applyOptionLines(groups.options[0], false, invocation.connection, own);
+        applyOptionLines(groups.options[1], true, invocation.connection, own);
+    } catch (const OptionReaderError& error) {
+        return refused(error.what());
     } catch (const OptionFileError& error) {
         return refused(error.what());
     }

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "connection/option_files.h"
+#include "connection/environment.h"
+#include "connection/option_reader.h"
 #include "connection/option_precedence.h"
 #include "creation/account.h"
 #include "creation/backup.h"
@@ -25,14 +26,16 @@ struct Invocation {
     bool askForAccountPassword = false;  // account.password is still to be filled in
     bool force = false;
     BackupOptions backup;  // no folder with --no-backup
-    std::vector<std::string> warnings;  // option-file lines and files left out
+    std::vector<std::string> warnings;  // what the option files' reader warned of
 };
 
 // The option-file groups read, besides the ones every client reads.
 inline constexpr std::string_view kProgramGroup = "parceldb-create";
 
 // Parses the command line once (hiding passwords in argv) and reads the
-// option files unless the run is only to show the help or the version.
+// option files through the client's own reader unless the run is only to
+// show the help or the version. `environment` serves what the program
+// itself reads; the reader gets the process's own environment.
 Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& environment = processEnvironment);
 
 }  // namespace parceldb::cli

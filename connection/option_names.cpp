@@ -13,6 +13,56 @@ std::string normalOptionName(std::string_view name) {
     return normal;
 }
 
+namespace {
+
+constexpr std::string_view kPasswordNames[] = {"password", "account-password"};
+constexpr std::string_view kSeparators = "=: \t";
+constexpr std::string_view kMask = "***";
+
+bool isNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+// How many characters of `word` spell a beginning of `name`, a `-` or `_`
+// of the word that the name does not have passed over (`pass_word`).
+std::size_t spelledLength(std::string_view word, std::string_view name) {
+    std::size_t at = 0;
+    std::size_t matched = 0;
+    std::size_t spelled = 0;
+    while (at < word.size() && matched < name.size()) {
+        const char c = normalOptionName(word.substr(at, 1))[0];
+        if (c == name[matched]) {
+            ++matched;
+            spelled = ++at;
+        } else if (c == '-') {
+            ++at;
+        } else {
+            break;
+        }
+    }
+    // One letter alone names a password only when no other letter follows (`p Secret`).
+    if (matched == 1 && spelled < word.size() && isNameCharacter(word[spelled])) return 0;
+    return matched == 0 ? 0 : spelled;
+}
+
+}  // namespace
+
+std::string shownOptionWord(std::string_view word) {
+    std::size_t start = word.find_first_not_of('-');
+    if (start == std::string_view::npos) return std::string(word);
+    if (normalOptionName(word.substr(start, 6)) == "loose-") start += 6;
+    const std::string_view name = word.substr(start);
+    for (std::string_view password : kPasswordNames) {
+        std::size_t length = spelledLength(name, password);
+        if (password != kPasswordNames[0] && length < std::string_view("account-p").size()) length = 0;
+        if (length == 0 || length == name.size()) continue;
+        std::string shown(word.substr(0, start + length));
+        if (kSeparators.find(name[length]) != std::string_view::npos) shown += name[length];
+        return shown + std::string(kMask);
+    }
+    return std::string(word);
+}
+
 NameMatch matchOptionName(std::string_view name, std::span<const std::string_view> names) {
     const std::string normal = normalOptionName(name);
     if (std::find(names.begin(), names.end(), normal) != names.end()) return {NameMatchKind::Exact, normal};

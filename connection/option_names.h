@@ -44,4 +44,11 @@ NameMatch matchOptionName(std::string_view name, std::span<const std::string_vie
 // `_` written as `-`, in lower case: how names are compared.
 std::string normalOptionName(std::string_view name);
 
+// A word as a message may show it. One that begins like a password option's
+// name (`password`, any beginning of it, `pass_word`, `account-password`, in
+// any case, with or without dashes and `loose-`), wherever it comes from,
+// shows that beginning and, after it, at most the separator it wrote (`=`,
+// `:`, a blank) and `***`: `password: Secret` is shown `password:***`.
+std::string shownOptionWord(std::string_view word);
+
 }  // namespace parceldb

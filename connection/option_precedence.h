@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "connection/connection_settings.h"
-#include "connection/option_files.h"
+#include "connection/environment.h"
 
 namespace parceldb {
 

@@ -101,6 +101,11 @@ std::string serverOfId(const std::string& output) {
     return "unexpected: " + output;
 }
 
+// Names that make an option file's path 509 bytes or more long, wherever the
+// case's folder is.
+const std::string kLongFolder = std::string(200, 'l') + "/" + std::string(200, 'l') + "/" + std::string(110, 'd');
+const std::string kLongName = std::string(200, 'l') + "/" + std::string(200, 'l') + "/" + std::string(120, 'f') + ".cnf";
+
 // A variable's value meaning "not set at all".
 const std::string kUnset = "\x01unset";
 
@@ -168,8 +173,8 @@ std::vector<OracleCase> oracleCases() {
          {{"f.cnf", "[client]\nsocket={SB}\n[client-server]\nsocket={SA}\n"}}},
         {"[client-mariadb] is read", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
          {{"f.cnf", "[client]\nsocket={SB}\n[client-mariadb]\nsocket={SA}\n"}}},
-        {"[mysql] is left to the mysql program", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
-         {{"f.cnf", "[client]\nsocket={SA}\n[mysql]\nsocket={SB}\n"}}, false, "A"},
+        {"[mysql] is read, as the client reads it", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
+         {{"f.cnf", "[client]\nsocket={SA}\n[mysql]\nsocket={SB}\n"}}},
         {"[parceldb-create] is the program's own", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
          {{"f.cnf", "[client]\nsocket={SB}\n[parceldb-create]\nsocket={SA}\n"}}, false, "A"},
         {"abbreviations in a file", {"--defaults-file={DIR}/f.cnf"}, {},
@@ -226,10 +231,47 @@ std::vector<OracleCase> oracleCases() {
          {{"f.cnf", "[client]\nsocket={SA}\n!include ~/x.cnf\n"}, {"home/x.cnf", "[client]\nsocket={SB}\n"}}},
         {"an empty HOME: no home file", {"-u", "{LOGIN}", "-S", "{SA}"}, {{"HOME", ""}}, {}, true},
         {"a line cut at the client's line length", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
-         {{"f.cnf", "[client]\nsocket={SB}\n#" + std::string(4093, '#') + "socket={SA}\n"}}, false, "none"},
+         {{"f.cnf", "[client]\nsocket={SB}\n#" + std::string(4093, '#') + "socket={SA}\n"}}},
         {"!include as the last line without its line end", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
-         {{"f.cnf", "[client]\nsocket={SB}\n!include {DIR}/g.cnfX"}, {"g.cnf", "[client]\nsocket={SA}\n"}}, false,
-         "none"},
+         {{"f.cnf", "[client]\nsocket={SB}\n!include {DIR}/g.cnfX"}, {"g.cnf", "[client]\nsocket={SA}\n"}}},
+        {"[mariadb-client] names another socket", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
+         {{"f.cnf", "[client]\nsocket={SB}\n[mariadb-client]\nsocket={SA}\n"}}},
+        {"[mariadb-client] names another login", {"--defaults-file={DIR}/f.cnf"}, {},
+         {{"f.cnf", "[client]\nhost=127.0.0.1\nport={P}\nuser=nobody\npassword=wrong\n"
+                    "[mariadb-client]\nuser=admin\npassword={PW}\n"}}},
+        {"[mariadb-clientX] with --defaults-group-suffix=X",
+         {"--defaults-file={DIR}/f.cnf", "--defaults-group-suffix=X", "-u", "{LOGIN}"}, {},
+         {{"f.cnf", "[client]\nsocket={SB}\n[mariadb-clientX]\nsocket={SA}\n"}}},
+        {"an unknown option in [mariadb-client] stops the client", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
+         {{"f.cnf", "[client]\nsocket={SA}\n[mariadb-client]\nbogus=1\n"}}},
+        {"a file named just .cnf under !includedir", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
+         {{"f.cnf", "[client]\nsocket={SB}\n!includedir {DIR}/conf.d\n"}, {"conf.d/.cnf", "[client]\nsocket={SA}\n"}}},
+        {"!include of a path of 509 bytes or more", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
+         {{"f.cnf", "[client]\nsocket={SA}\n!include {DIR}/" + kLongName + "\n"},
+          {kLongName, "[client]\nsocket={SB}\n"}}},
+        {"!includedir of a path of 509 bytes or more", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
+         {{"f.cnf", "[client]\nsocket={SA}\n!includedir {DIR}/" + kLongFolder + "\n"},
+          {kLongFolder + "/a.cnf", "[client]\nsocket={SB}\n"}}},
+        {"--defaults-file of 509 bytes or more", {"--defaults-file={DIR}/" + kLongName, "-u", "{LOGIN}"},
+         {{"MYSQL_UNIX_PORT", "{SA}"}}, {{kLongName, "[client]\nsocket={SB}\n"}}},
+        {"--defaults-extra-file of 509 bytes or more", {"--defaults-extra-file={DIR}/" + kLongName, "-u", "{LOGIN}"},
+         {}, {{kLongName, "[client]\nsocket={SB}\n"}, {"home/.my.cnf", "[client]\nsocket={SA}\n"}}, true},
+        {"MYSQL_HOME='~/cfg'", {"-u", "{LOGIN}"}, {{"MYSQL_HOME", "~/cfg"}},
+         {{"home/cfg/.my.cnf", "[client]\nsocket={SA}\n"}, {"home/cfg/my.cnf", "[client]\nsocket={SB}\n"}}, true},
+        {"MARIADB_HOME set but empty", {"-u", "{LOGIN}", "-S", "{SA}"},
+         {{"MARIADB_HOME", ""}, {"MYSQL_HOME", "{DIR}/server-home"}},
+         {{"server-home/my.cnf", "[client]\nhost=127.0.0.1\nport={P}\n"}}, true},
+        {"byte 0xA0 at the ends of a group, a name, a value and a path",
+         {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
+         {{"f.cnf", "[client\xa0]\n\xa0socket\xa0=\xa0{SB}\xa0\n!include \xa0{DIR}/g.cnf\xa0\n"},
+          {"g.cnf", "[\xa0" "client]\nsocket={SA}\n"}}},
+        {"! include as the last line without its line end", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
+         {{"f.cnf", "[client]\nsocket={SA}\n! include {DIR}/g.cnf"}, {"g.cnf", "[client]\nsocket={SB}\n"}}},
+        {"!<TAB>includedir", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
+         {{"f.cnf", "[client]\nsocket={SB}\n!\tincludedir {DIR}/conf.d\n"}, {"conf.d/a.cnf", "[client]\nsocket={SA}\n"}}},
+        {"a password line without =", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
+         {{"f.cnf", "[client]\nsocket={SA}\npassword Secret77\n"}}},
+        {"--SOCKET in capitals", {"--no-defaults", "--SOCKET={SA}", "--USER={LOGIN}"}, {}, {}},
         {"[ client ] is no client group", {"--defaults-file={DIR}/f.cnf", "-u", "{LOGIN}"}, {},
          {{"f.cnf", "[client]\nsocket={SA}\n[ client ]\nsocket={SB}\n"}}},
         {"skip-password after password=", {"--defaults-file={DIR}/f.cnf"}, {},
@@ -300,6 +342,10 @@ TEST_P(ClientOracleTest, TheProgramChangesTheServerTheClientReaches) {
     std::cout << "[oracle] " << c.rule << " | client: " << clientReached
               << (client.status ? " (" + client.err.substr(0, client.err.find('\n')) + ")" : "")
               << " | program: " << changed << " (status " << program.status << ")\n";
+    // No password of a case reaches a message.
+    for (const std::string& secret : {kAdminPassword, std::string("Secret77")}) {
+        EXPECT_EQ(program.err.find(secret), std::string::npos) << c.rule << "\n" << program.err;
+    }
     if (c.deliberately.empty()) {
         EXPECT_EQ(changed, clientReached) << c.rule << "\nclient: " << client.err << "\nprogram: " << program.err;
         if (clientReached == "none") {

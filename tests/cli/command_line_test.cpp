@@ -265,7 +265,7 @@ TEST_F(CommandLineTest, BadUsageNamesItsReasonInOneLine) {
          "a PIPE kapcsolat (a Windows elnevezett csövei) ezen a rendszeren nem használható"},
         {{"--ssl=2"}, "", "a(z) ssl értéke csak 1, 0, ON vagy OFF lehet: 2"},
         {{"--ssl-verify-server-cert=yes"}, "", "a(z) ssl-verify-server-cert értéke csak 1, 0, ON vagy OFF lehet: yes"},
-        {{"--batch", "--", "--password=Titok123"}, "", "váratlan argumentum: --password=x"},
+        {{"--batch", "--", "--password=Titok123"}, "", "váratlan argumentum: --password=***"},
         {{"--pa=x"}, "", "nem egyértelmű kapcsoló: --pa (password, pager)"},
         {{"-x"}, "", "ismeretlen kapcsoló: -x"},
         {{"-P"}, "", "hiányzik a(z) -P kapcsoló értéke"},
@@ -289,19 +289,24 @@ TEST_F(CommandLineTest, BadUsageNamesItsReasonInOneLine) {
          "az --account-password értékében csak ékezet nélküli betű, számjegy, szóköz és írásjel (ASCII) állhat"},
         {{"--print-sql", "--account-password=x"}, "",
          "a --print-sql nem írhat ki jelszót, ezért az --account-password mellett nem használható"},
-        {{"--defaults-file=/nonexistent/parceldb.cnf"}, "", "a(z) /nonexistent/parceldb.cnf beállításfájl nem nyitható meg"},
-        {{"FILE"}, "[parceldb-create]\nbatch\n", "ismeretlen beállítás (FILE:2): batch"},
-        {{"FILE"}, "[client]\nbogus=1\n", "ismeretlen beállítás (FILE:2): bogus"},
-        {{"FILE"}, "[client]\naccount-host=elsewhere\n", "ismeretlen beállítás (FILE:2): account-host"},
-        {{"FILE"}, "[client]\npa=x\n", "nem egyértelmű beállítás (FILE:2): pa (pager, password)"},
-        {{"FILE"}, "[client]\nport=abc\n", "érvénytelen portszám: abc (FILE:2)"},
-        {{"FILE"}, "[client]\nuser\n", "a(z) user értéket kíván (FILE:2)"},
-        {{"FILE"}, "[client]\nsock\n", "a(z) socket értéket kíván (FILE:2)"},
+        {{"--defaults-file=/nonexistent/parceldb.cnf"}, "",
+         "a beállításfájlok olvasója (/usr/bin/my_print_defaults) 2 kóddal, hibával kilépett: Could not open "
+         "required defaults file: /nonexistent/parceldb.cnf; Fatal error in defaults handling. Program aborted"},
+        {{"FILE"}, "[parceldb-create]\nbatch\n", "ismeretlen beállítás ([parceldb-create]): batch"},
+        {{"FILE"}, "[client]\nbogus=1\n", "ismeretlen beállítás (a mariadb kliens csoportjai): bogus"},
+        {{"FILE"}, "[mariadb-client]\nbogus=1\n", "ismeretlen beállítás (a mariadb kliens csoportjai): bogus"},
+        {{"FILE"}, "[client]\naccount-host=elsewhere\n",
+         "ismeretlen beállítás (a mariadb kliens csoportjai): account-host"},
+        {{"FILE"}, "[client]\npa=x\n", "nem egyértelmű beállítás (a mariadb kliens csoportjai): pa (pager, password)"},
+        {{"FILE"}, "[client]\nport=abc\n", "érvénytelen portszám: abc (a mariadb kliens csoportjai)"},
+        {{"FILE"}, "[client]\nuser\n", "a(z) user értéket kíván (a mariadb kliens csoportjai)"},
+        {{"FILE"}, "[client]\nsock\n", "a(z) socket értéket kíván (a mariadb kliens csoportjai)"},
         {{"FILE"}, "[client]\nskip-host\n",
-         "a(z) skip-host alakot a program nem fogadja el: adjon értéket a(z) host beállításnak (FILE:2)"},
-        {{"FILE"}, "[client]\nskip-password=1\n", "a(z) skip-password nem kaphat értéket (FILE:2)"},
-        {{"FILE"}, "[parceldb-create]\naccount-host=`x`\n", 
-         "az account-host beállítás (FILE:2) értéke nem gépnév, cím vagy gépnévminta: `x`"},
+         "a(z) skip-host alakot a program nem fogadja el: adjon értéket a(z) host beállításnak (a mariadb kliens "
+         "csoportjai)"},
+        {{"FILE"}, "[client]\nskip-password=1\n", "a(z) skip-password nem kaphat értéket (a mariadb kliens csoportjai)"},
+        {{"FILE"}, "[parceldb-create]\naccount-host=`x`\n",
+         "az account-host beállítás ([parceldb-create]) értéke nem gépnév, cím vagy gépnévminta: `x`"},
         {{"FILE"}, "[parceldb-create]\naccount-password=jelszó\n",
          "az --account-password értékében csak ékezet nélküli betű, számjegy, szóköz és írásjel (ASCII) állhat"},
     };
@@ -317,6 +322,77 @@ TEST_F(CommandLineTest, BadUsageNamesItsReasonInOneLine) {
     }
     // A loose name of our group is passed over, as the client does.
     EXPECT_EQ(run({"--defaults-file=" + optionFile("[parceldb-create]\nloose-batch\n")}, {}), kDefaults);
+}
+
+// No message shows a password, however its option is misspelt, from the
+// command line or from a file: the name it begins with, its separator and `***`.
+TEST_F(CommandLineTest, NoMessageShowsAPassword) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string optionFileText;
+        std::string reason;
+    } cases[] = {
+        {{"--password:Secret79"}, "", "ismeretlen kapcsoló: --password:***"},
+        {{"--PASSWORD:Secret79"}, "", "ismeretlen kapcsoló: --password:***"},
+        {{"--passwordSecret79"}, "", "ismeretlen kapcsoló: --password***"},
+        {{"--passw:Secret79"}, "", "ismeretlen kapcsoló: --passw:***"},
+        {{"--pass_word Secret79"}, "", "ismeretlen kapcsoló: --pass-word ***"},
+        {{"--account-passw:Secret79"}, "", "ismeretlen kapcsoló: --account-passw:***"},
+        {{"--passw", "Secret79"}, "",
+         "a jelszót szóköz nélkül kell a kapcsolóhoz írni (-pJELSZÓ vagy --password=JELSZÓ)"},
+        {{"--", "--passw=Secret79"}, "", "váratlan argumentum: --passw=***"},
+        {{"FILE"}, "[client]\npassword Secret77\n", "ismeretlen beállítás (a mariadb kliens csoportjai): password ***"},
+        {{"FILE"}, "[client]\npassword: Secret78\n", "ismeretlen beállítás (a mariadb kliens csoportjai): password:***"},
+        {{"FILE"}, "[client]\nPass_Word:Secret78\n", "ismeretlen beállítás (a mariadb kliens csoportjai): Pass_Word:***"},
+        {{"FILE"}, "[client]\np Secret78\n", "ismeretlen beállítás (a mariadb kliens csoportjai): p ***"},
+        {{"FILE"}, "[parceldb-create]\naccount-password Secret78\n",
+         "ismeretlen beállítás ([parceldb-create]): account-password ***"},
+        {{"FILE"}, "[client]\nuser=u\npassword=Se\\ncret78\n",
+         "a beállításfájlok egyik értékében sortörés áll (\\n), ezt az olvasójuk kimenete nem adja át egyértelműen; "
+         "írja át az értéket"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        if (arguments.front() == "FILE") arguments.front() = "--defaults-file=" + optionFile(c.optionFileText);
+        else arguments.insert(arguments.begin(), "--no-defaults");
+        Arguments argv(arguments);
+        const Invocation invocation = parceldb::cli::readInvocation(argv.count(), argv.values());
+        EXPECT_EQ(invocation.usageError, c.reason);
+        for (const std::string& shown : argv.shown()) EXPECT_EQ(shown.find("Secret"), std::string::npos) << shown;
+    }
+}
+
+// The client's option names in any case; its --print-defaults, which has no
+// use here, named as its own.
+TEST_F(CommandLineTest, OptionNamesAreTakenInAnyCase) {
+    EXPECT_EQ(run({"--no-defaults", "--SOCKET=/S.sock", "--User=Alice", "--HOS=db", "--Password=PW"}, {}),
+              "window host=db socket=/S.sock transport=socket user=Alice password='PW'" +
+                  std::string(" account=localhost account-password=none"));
+    for (const auto& arguments : {std::vector<std::string>{"--print-defaults"},
+                                  std::vector<std::string>{"--no-defaults", "--print-defaults"},
+                                  std::vector<std::string>{"--no-defaults", "-u", "x", "--print-defaults"}}) {
+        EXPECT_EQ(run(arguments, {}),
+                  "usage: a(z) --print-defaults a mariadb kliens kapcsolója, erre ennek a programnak nincs szüksége");
+    }
+}
+
+// The groups the client reads, all of them, in the order the files hold
+// them; the program's own group after them, so that its lines win.
+TEST_F(CommandLineTest, TheClientsGroupsAreReadAndOursWinOverThem) {
+    const struct {
+        std::string text;
+        std::string expected;
+    } files[] = {
+        {"[mysql]\nuser=mysql\n", "window user=mysql account=localhost account-password=none"},
+        {"[mariadb-client]\nuser=mariadb-client\n[client]\nuser=client\n",
+         "window user=client account=localhost account-password=none"},
+        {"[client]\nuser=client\n[mariadb-client]\nuser=mariadb-client\n",
+         "window user=mariadb-client account=localhost account-password=none"},
+        {"[parceldb-create]\nuser=ours\n[client]\nuser=client\n",
+         "window user=ours account=localhost account-password=none"},
+        {"[mysqld]\nuser=server\n[mariadb]\nuser=server\n", kDefaults},
+    };
+    for (const auto& f : files) EXPECT_EQ(run({"--defaults-file=" + optionFile(f.text)}, {}), f.expected) << f.text;
 }
 
 // After a word that is no option, after `--` and after a refused option the

@@ -1,239 +1,200 @@
-// The option-file reader beside the client's own, my_print_defaults: on the
-// same files and groups, the same options in the same order, or a refusal
-// with a message naming the file and line.
+// What the program takes from the option files beside what the `mariadb`
+// client takes, as `mariadb --print-defaults` lists it: on the same files,
+// choices and environment, the same options of the client's groups in the
+// same order, or both refuse.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
-#include <stdexcept>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <map>
 
-#include "connection/option_files.h"
+#include "connection/captured_run.h"
+#include "connection/option_reader.h"
 
 namespace fs = std::filesystem;
+using parceldb::OptionFileChoice;
 
 namespace {
 
-constexpr const char* kOracle = "/usr/bin/my_print_defaults";
-const std::vector<std::string> kGroups{"client", "client-server", "parceldb-create"};
+constexpr const char* kClient = "/usr/bin/mariadb";
+constexpr std::string_view kListHeading = " would have been started with the following arguments:\n";
+// The variables either side reads; each case starts with them unset.
+const char* const kVariables[] = {"MYSQL_HOME", "MARIADB_HOME", "MYSQL_GROUP_SUFFIX", "MARIADB_GROUP_SUFFIX"};
 
 struct Outcome {
     bool refused = false;
-    std::string printed;  // "--name=value\n" per option; the refusal's message when refused
+    std::string options;  // "--name=value " per option, as the client lists them
 };
 
-// The names as the client compares them: `_` is `-`, case does not count.
-std::string normalNames(const std::string& printed) {
-    std::string normal;
-    bool inName = false;
-    for (std::size_t i = 0; i < printed.size(); ++i) {
-        const char c = printed[i];
-        if ((i == 0 || printed[i - 1] == '\n') && printed.compare(i, 2, "--") == 0) inName = true;
-        if (c == '=' || c == '\n') inName = false;
-        normal += inName && c == '_' ? '-' : inName ? static_cast<char>(std::tolower(static_cast<unsigned char>(c))) : c;
-    }
-    return normal;
+std::vector<std::string> choiceArguments(const OptionFileChoice& choice) {
+    return parceldb::optionReaderArguments(choice, {});
 }
 
-// Straight from a spawned my_print_defaults, without a shell between: the
-// generated cases run it thousands of times.
-Outcome oracle(const std::string& file) {
-    std::vector<std::string> words{kOracle, "--defaults-file=" + file};
-    words.insert(words.end(), kGroups.begin(), kGroups.end());
-    std::vector<char*> arguments;
-    for (std::string& word : words) arguments.push_back(word.data());
-    arguments.push_back(nullptr);
-    int output[2];
-    if (::pipe(output) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, output[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, kOracle, &actions, nullptr, arguments.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(output[1]);
-    Outcome outcome;
-    char buffer[4096];
-    for (ssize_t count; (count = ::read(output[0], buffer, sizeof buffer)) > 0;) {
-        outcome.printed.append(buffer, static_cast<std::size_t>(count));
-    }
-    ::close(output[0]);
-    if (spawned != 0) throw std::runtime_error("posix_spawn: " + std::string(kOracle));
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    outcome.refused = !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-    outcome.printed = normalNames(outcome.printed);
-    return outcome;
+Outcome client(const OptionFileChoice& choice) {
+    std::vector<std::string> arguments = choiceArguments(choice);
+    arguments.emplace_back("--print-defaults");
+    const parceldb::CapturedRun run = parceldb::runCaptured({{kClient, arguments}}).front();
+    const std::size_t heading = run.output.find(kListHeading);
+    if (!run.exited || run.exitStatus != 0 || heading == std::string::npos) return {true, run.errors};
+    std::string options = run.output.substr(heading + kListHeading.size());
+    if (options.ends_with('\n')) options.pop_back();
+    return {false, options};
 }
 
-Outcome ours(const std::string& file) {
-    parceldb::OptionFileChoice choice;
-    choice.defaultsFile = file;
-    Outcome outcome;
+Outcome program(const OptionFileChoice& choice) {
+    const std::vector<std::string_view> groups(std::begin(parceldb::kClientGroups), std::end(parceldb::kClientGroups));
     try {
-        for (const parceldb::OptionSetting& setting : parceldb::readOptionFiles(choice, kGroups).settings) {
-            outcome.printed += "--" + std::string(setting.loose ? "loose-" : "") + setting.name +
-                               (setting.value ? "=" + *setting.value : "") + "\n";
+        Outcome outcome;
+        const parceldb::OptionGroups read = parceldb::readOptionGroups(choice, {groups});
+        for (const parceldb::OptionLine& line : read.options.front()) {
+            outcome.options += "--" + std::string(line.loose ? "loose-" : "") + line.name +
+                               (line.value ? "=" + *line.value : "") + " ";
         }
-    } catch (const parceldb::OptionFileError& error) {
-        outcome.refused = true;
-        outcome.printed = error.what();
+        return outcome;
+    } catch (const parceldb::OptionReaderError& error) {
+        return {true, error.what()};
     }
-    return outcome;
 }
 
-class OptionFileOracleTest : public ::testing::Test {
+struct OracleCase {
+    std::string label;
+    std::map<std::string, std::string> files;  // path under the case's folder ("home/…" is HOME) → text
+    OptionFileChoice choice;                   // {DIR} in a path is the case's folder
+    std::map<std::string, std::string> variables = {};
+    bool programRefuses = false;  // a value with a line break: the program refuses, the client reads it
+};
+
+const std::string kLong(200, 'l');
+// A path of more than 509 bytes, wherever the case's folder is.
+const std::string kLongPath = "{DIR}/" + kLong + "/" + kLong + "/" + std::string(120, 'f') + ".cnf";
+
+std::vector<OracleCase> oracleCases() {
+    const auto file = [](std::string path) {
+        OptionFileChoice choice;
+        choice.defaultsFile = std::move(path);
+        return choice;
+    };
+    OptionFileChoice suffixed = file("{DIR}/f.cnf");
+    suffixed.groupSuffix = "X";
+    OptionFileChoice longExtra;
+    longExtra.extraFile = kLongPath;
+    const std::string nbsp = "\xa0";
+    return {
+        {"plain", {{"f.cnf", "[client]\nuser=alice\nhost = h \n"}}, file("{DIR}/f.cnf")},
+        {"every group the client reads, in file order",
+         {{"f.cnf", "[client-mariadb]\nuser=e\n[mysqld]\nuser=no\n[client]\nuser=c\n[mysql]\nuser=m\n"
+                    "[mariadb-client]\nuser=mc\n[client-server]\nuser=cs\n[parceldb-create]\nuser=no\n"}},
+         file("{DIR}/f.cnf")},
+        {"[mariadb-client] and [mariadb-clientX] with --defaults-group-suffix=X",
+         {{"f.cnf", "[mariadb-client]\nsocket=/s\n[mariadb-clientX]\nuser=x\n[clientX]\nhost=hx\n"}}, suffixed},
+        {"[mariadb-client_y] with MARIADB_GROUP_SUFFIX", {{"f.cnf", "[mariadb-client_y]\nuser=y\n"}},
+         file("{DIR}/f.cnf"), {{"MARIADB_GROUP_SUFFIX", "_y"}}},
+        {"quotes, escapes and comments",
+         {{"f.cnf", "[client]\npassword=\"a b\"\nuser='c#d'\nhost=x\\sy # c\nsocket=a\\\\b\\t\n"}}, file("{DIR}/f.cnf")},
+        {"a file named just .cnf under !includedir",
+         {{"f.cnf", "[client]\nuser=main\n!includedir {DIR}/conf.d\n"}, {"conf.d/.cnf", "[client]\nuser=dot\n"},
+          {"conf.d/a.cnf", "[client]\nhost=a\n"}},
+         file("{DIR}/f.cnf")},
+        {"!include of a path of 509 bytes or more",
+         {{"f.cnf", "[client]\nuser=main\n!include " + kLongPath + "\n"}, {kLongPath, "[client]\nuser=long\n"}},
+         file("{DIR}/f.cnf")},
+        {"!includedir of a path of 509 bytes or more",
+         {{"f.cnf", "[client]\nuser=main\n!includedir {DIR}/" + kLong + "/" + kLong + "/" + std::string(110, 'd') + "\n"},
+          {kLong + "/" + kLong + "/" + std::string(110, 'd') + "/a.cnf", "[client]\nuser=long\n"}},
+         file("{DIR}/f.cnf")},
+        {"--defaults-file of 509 bytes or more", {{kLongPath, "[client]\nuser=long\n"}}, file(kLongPath)},
+        {"--defaults-extra-file of 509 bytes or more", {{kLongPath, "[client]\nuser=long\n"}}, longExtra},
+        {"MYSQL_HOME='~/cfg'", {{"home/cfg/.my.cnf", "[client]\nuser=tilde\n"}, {"home/cfg/my.cnf", "[client]\nuser=my\n"}},
+         {}, {{"MYSQL_HOME", "~/cfg"}}},
+        {"MARIADB_HOME set but empty", {{"server-home/my.cnf", "[client]\nuser=mysql-home\n"}}, {},
+         {{"MARIADB_HOME", ""}, {"MYSQL_HOME", "{DIR}/server-home"}}},
+        {"byte 0xA0 at either end of a name, a value, a group and a path",
+         {{"f.cnf", "[client" + nbsp + "]\n" + nbsp + "user" + nbsp + "=" + nbsp + "a0" + nbsp + "\n!include " +
+                        nbsp + "{DIR}/g.cnf" + nbsp + "\n"},
+          {"g.cnf", "[" + nbsp + "client]\nhost=g\n"}},
+         file("{DIR}/f.cnf")},
+        {"! include as the last line without its line end",
+         {{"f.cnf", "[client]\nuser=main\n! include {DIR}/g.cnf"}, {"g.cnf", "[client]\nuser=included\n"}},
+         file("{DIR}/f.cnf")},
+        {"!<TAB>includedir", {{"f.cnf", "[client]\nuser=main\n!\tincludedir {DIR}/conf.d\n"}, {"conf.d/a.cnf", "[client]\nuser=a\n"}},
+         file("{DIR}/f.cnf")},
+        {"a line cut at the client's line length",
+         {{"f.cnf", "[client]\nuser=main\n#" + std::string(4093, '#') + "user=cut\n"}}, file("{DIR}/f.cnf")},
+        {"a NUL byte", {{"f.cnf", "[client]\nuser=a" + std::string(1, '\0') + "b\nhost=h\n"}}, file("{DIR}/f.cnf")},
+        {"a malformed included file", {{"f.cnf", "[client]\nuser=main\n!include {DIR}/g.cnf\nhost=h\n"}, {"g.cnf", "[client\n"}},
+         file("{DIR}/f.cnf")},
+        {"a malformed named file", {{"f.cnf", "user=x\n[client]\n"}}, file("{DIR}/f.cnf")},
+        {"a missing --defaults-file", {}, file("{DIR}/missing.cnf")},
+        {"a line break in a value", {{"f.cnf", "[client]\npassword=a\\nb\n"}}, file("{DIR}/f.cnf"), {}, true},
+    };
+}
+
+class OptionFileOracleTest : public ::testing::TestWithParam<OracleCase> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(fs::exists(kOracle)) << "my_print_defaults (mariadb-client-core) is needed";
+        ASSERT_TRUE(fs::exists(kClient)) << "the mariadb client is the oracle";
         directory = fs::temp_directory_path() / ("parceldb-option-oracle-" + std::to_string(::getpid()));
         fs::remove_all(directory);
-        fs::create_directories(directory);
-    }
-    void TearDown() override { fs::remove_all(directory); }
-
-    std::string write(const std::string& name, const std::string& text) {
-        const fs::path path = directory / name;
-        std::ofstream(path, std::ios::binary) << text;
-        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-        return path.string();
-    }
-
-    // Agreement (both read the same, or both refuse), or a refusal of the
-    // program's own that names the file and the line. The program's own
-    // refusals are counted and their messages kept for the report.
-    void compare(const std::string& file, const std::string& label) {
-        const Outcome expected = oracle(file);
-        const Outcome actual = ours(file);
-        ++compared;
-        if (actual.refused) {
-            EXPECT_NE(actual.printed.find(directory.string()), std::string::npos)
-                << label << ": the refusal names no file: " << actual.printed;
-            if (expected.refused) {
-                ++agreed;
-                return;
-            }
-            ++refused;
-            ++refusals[actual.printed.substr(0, actual.printed.find(':'))];
-            return;
+        fs::create_directories(directory / "home");
+        for (const char* name : {"HOME", "MYSQL_HOME", "MARIADB_HOME", "MYSQL_GROUP_SUFFIX", "MARIADB_GROUP_SUFFIX"}) {
+            const char* value = std::getenv(name);
+            saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
         }
-        EXPECT_FALSE(expected.refused) << label << ": the client refuses, the program read:\n" << actual.printed;
-        EXPECT_EQ(actual.printed, expected.printed) << label;
-        if (!expected.refused && actual.printed == expected.printed) ++agreed;
+        for (const char* name : kVariables) ::unsetenv(name);
+        ::setenv("HOME", (directory / "home").c_str(), 1);
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+        fs::remove_all(directory);
+    }
+
+    std::string expanded(std::string text) const {
+        for (std::size_t at; (at = text.find("{DIR}")) != std::string::npos;) text.replace(at, 5, directory.string());
+        return text;
+    }
+    std::optional<std::string> expanded(const std::optional<std::string>& text) const {
+        return text ? std::optional(expanded(*text)) : std::nullopt;
     }
 
     fs::path directory;
-    int compared = 0;
-    int agreed = 0;
-    int refused = 0;
-    std::map<std::string, int> refusals;
+    std::map<std::string, std::optional<std::string>> saved;
 };
 
-TEST_F(OptionFileOracleTest, HandWrittenCasesReadAsTheClientReadsThem) {
-    const std::string included = write("included.cnf", "[client]\nuser=included\n");
-    const fs::path folder = directory / "conf.d";
-    fs::create_directories(folder);
-    std::ofstream(folder / "b.cnf") << "[client]\nport=2\n";
-    std::ofstream(folder / "a.cnf") << "[client]\nport=1\n";
-    std::ofstream(folder / "c.txt") << "[client]\nport=3\n";
-    for (const char* name : {"a.cnf", "b.cnf", "c.txt"}) fs::permissions(folder / name, fs::perms::owner_read);
-    const struct {
-        const char* label;
-        std::string text;
-        bool refusal;  // the program refuses on purpose
-    } cases[] = {
-        {"plain", "[client]\nuser=alice\nhost = h \n", false},
-        {"groups", "[mysqld]\nuser=no\n[client-server]\nsocket=/s\n[parceldb-create]\nport=4\n[CLIENT]\nuser=b\n", false},
-        {"blank before a group's name", "[ client ]\nuser=not-client\n[client ]\nuser=client\n", false},
-        {"text after a group", "[client] trailing\nuser=x\n", false},
-        {"quotes", "[client]\npassword=\"a b\"\nuser='c#d'\nhost=\"e\" f\n", false},
-        {"escapes", "[client]\npassword=a\\\\b\\sc\\td\\x\\\"\n", false},
-        {"comments", "# c\n; c\n[client]\n  # indented\nuser=x # end\nhost=y;z\n", false},
-        {"bare names and loose", "[client]\npassword\nloose-user=l\nskip-password\nssl\n", false},
-        {"underscores and case", "[client]\nssl_ca=/ca\nSSL-Cert=/c\n", false},
-        {"CR LF", "[client]\r\nuser=crlf\r\nhost = h\r\n\r\n", false},
-        {"no final newline", "[client]\nuser=last", false},
-        {"include", "[client]\nuser=a\n!include " + included + "\nport=5\n", false},
-        {"include with CR LF", "[client]\r\n!include " + included + "\r\n", false},
-        {"include with a blank last", "[client]\n!include " + included + " ", false},
-        {"includedir", "[client]\n!includedir " + folder.string() + "\nport=6\n", false},
-        {"unknown directive", "[client]\n!source x\nuser=y\n", false},
-        {"blank space of every kind", "[client]\n\tuser\t=\tt\v\n\f\n", false},
-        {"a line of 4,093 bytes", "[client]\nuser=" + std::string(4088, 'u') + "\n", false},
-        {"option outside a group", "user=x\n[client]\n", false},
-        {"group without its end", "[client\nuser=x\n", false},
-        {"UTF-8 byte order mark", "\xef\xbb\xbf[client]\nuser=bom\n", false},
-        {"include as the last line", "[client]\n!include " + included, true},
-        {"includedir as the last line", "[client]\n!includedir " + folder.string() + "/", true},
-        {"a bare =", "[client]\n = x\n", true},
-        {"a line of 4,094 bytes", "[client]\nuser=" + std::string(4089, 'u') + "\n", true},
-        {"a cut line", "[client]\n#" + std::string(4093, '#') + "user=cut\n", true},
-        {"a NUL byte", "[client]\nuser=a" + std::string(1, '\0') + "b\nhost=h\n", true},
-    };
-    for (const auto& c : cases) {
-        const int refusedBefore = refused;
-        compare(write("case.cnf", c.text), c.label);
-        EXPECT_EQ(refused - refusedBefore, c.refusal ? 1 : 0) << c.label;
+TEST_P(OptionFileOracleTest, TheProgramTakesWhatTheClientTakes) {
+    const OracleCase& c = GetParam();
+    for (const auto& [name, text] : c.files) {
+        const fs::path path = name.starts_with("{DIR}/") ? fs::path(expanded(name)) : directory / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << expanded(text);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     }
-    std::printf("hand-written cases: %d, agreeing: %d, refused: %d\n", compared, agreed, refused);
-    for (const auto& [refusal, count] : refusals) std::printf("  refused %d times: %s\n", count, refusal.c_str());
+    for (const auto& [name, value] : c.variables) ::setenv(name.c_str(), expanded(value).c_str(), 1);
+    OptionFileChoice choice = c.choice;
+    choice.defaultsFile = expanded(choice.defaultsFile);
+    choice.extraFile = expanded(choice.extraFile);
+
+    const Outcome expected = client(choice);
+    const Outcome actual = program(choice);
+    std::printf("[oracle] %s | client: %s | program: %s\n", c.label.c_str(),
+                expected.refused ? "refuses" : expected.options.c_str(), actual.refused ? "refuses" : actual.options.c_str());
+    if (c.programRefuses) {
+        EXPECT_FALSE(expected.refused) << "no longer a difference";
+        EXPECT_TRUE(actual.refused) << actual.options;
+        return;
+    }
+    EXPECT_EQ(actual.refused, expected.refused) << "client: " << expected.options << "\nprogram: " << actual.options;
+    if (!expected.refused) {
+        EXPECT_EQ(actual.options, expected.options);
+    }
 }
 
-// Random mixes of the same elements, from a fixed seed.
-TEST_F(OptionFileOracleTest, GeneratedFilesReadAsTheClientReadsThem) {
-    constexpr int kFiles = 2000;
-    std::mt19937 random(20261215);
-    const auto pick = [&](const auto& choices) { return choices[random() % std::size(choices)]; };
-    const auto chance = [&](unsigned percent) { return random() % 100 < percent; };
-    const std::string included = write("included.cnf", "[client]\nuser=included\n[mysqld]\nport=9\n");
-    const std::string names[] = {"user", "USER", "host", "port", "pass_word", "password", "ssl", "loose-user",
-                                 "skip-password", "socket", "", "x y", "-user", "u=ser"};
-    const std::string values[] = {"v", "", " spaced ", "\"q u\"", "'s#q'", "\"open", "a\\\\b", "\\s\\t\\n\\r\\b\\x",
-                                  "a#b", "a;b", "\"a\"b\"", "'", "\\\"x\\\"", "tail\\"};
-    const std::string groups[] = {"[client]", "[CLIENT]", "[ client ]", "[client ]", "[mysqld]", "[client-server]",
-                                  "[parceldb-create]", "[client", "[]", "[client]]", "[client] x"};
-    const std::string blanks[] = {"", " ", "\t", "  ", "\v", "\f"};
-    const std::string ends[] = {"\n", "\r\n", "\n", "\n", " # c\n", "\r\n"};
-    for (int index = 0; index < kFiles; ++index) {
-        std::string text;
-        if (chance(3)) text += "\xef\xbb\xbf";
-        if (chance(90)) text += "[client]\n";
-        const bool withLongLine = chance(2);
-        const bool withNul = chance(2);
-        const int lines = static_cast<int>(random() % 12);
-        for (int line = 0; line < lines; ++line) {
-            const unsigned kind = random() % 100;
-            text += pick(blanks);
-            if (kind < 12) text += pick(groups);
-            else if (kind < 18) text += pick(std::array{"# comment", "; comment", "", "#"});
-            else if (kind < 22) text += "!include " + included;
-            else if (kind < 24) text += pick(std::array{"!include", "!includedir /nonexistent/parceldb", "!x"});
-            else if (kind < 26 && withLongLine) {
-                text += std::string(4080 + random() % 30, pick(std::array{'#', 'a'})) + "user=long";
-            } else if (kind < 27 && withNul) {
-                text += "user=a" + std::string(1, '\0') + "b";
-            }
-            else {
-                text += pick(names);
-                if (chance(80)) text += pick(blanks) + "=" + pick(blanks) + pick(values) + pick(blanks);
-            }
-            text += line + 1 == lines && chance(30) ? std::string() : pick(ends);
-        }
-        compare(write("generated.cnf", text), "generated file " + std::to_string(index) + ":\n" + text);
-        if (HasFailure()) break;
-    }
-    std::printf("generated files: %d, agreeing: %d, refused: %d\n", compared, agreed, refused);
-    for (const auto& [refusal, count] : refusals) std::printf("  refused %d times: %s\n", count, refusal.c_str());
-}
+INSTANTIATE_TEST_SUITE_P(Cases, OptionFileOracleTest, ::testing::ValuesIn(oracleCases()),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
 }  // namespace

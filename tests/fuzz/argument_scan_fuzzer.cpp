@@ -1,6 +1,7 @@
 // The command-line scan on any words (the input split at NUL bytes): it
 // takes them or refuses them without crashing, leaking or anything
-// undefined, and no password value is left readable in the words.
+// undefined, and no password value is left readable in the words, after
+// `=`, `:` or a blank.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& each : words) {
         // What a process listing shows of a word: up to its first NUL.
         const std::string_view shown = each.c_str();
-        if (shown.starts_with("--password=") && shown.size() > std::string_view("--password=x").size()) std::abort();
+        if (shown.starts_with("--password") && shown.size() > std::string_view("--password=x").size() &&
+            std::string_view("=: \t").find(shown[std::string_view("--password").size()]) != std::string_view::npos) {
+            std::abort();
+        }
     }
     if (scanned.error && scanned.error->find('\n') != std::string::npos) std::abort();
     return 0;
