@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -17,13 +18,16 @@ namespace {
 // What mariadb-dump also sets for its restore: the file's own character set,
 // TIMESTAMPs in UTC, which every server knows without time-zone tables, no
 // checks that a restore in table order would trip over, and a SQL mode in
-// which an ID of 0 stays 0 and zero dates go in.
+// which an ID of 0 stays 0 and zero dates go in. Beyond it: rows the table
+// holds against a CHECK constraint added while checks were off, and dates
+// stored under ALLOW_INVALID_DATES, go back in too.
 constexpr std::string_view kScriptSettings =
     "/*!40101 SET NAMES utf8mb4 */;\n"
     "/*!40103 SET TIME_ZONE='+00:00' */;\n"
     "/*!40014 SET UNIQUE_CHECKS=0 */;\n"
     "/*!40014 SET FOREIGN_KEY_CHECKS=0 */;\n"
-    "/*!40101 SET SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;\n"
+    "/*M!100201 SET check_constraint_checks=0 */;\n"
+    "/*!40101 SET SQL_MODE='NO_AUTO_VALUE_ON_ZERO,ALLOW_INVALID_DATES' */;\n"
     "/*!40111 SET SQL_NOTES=0 */;\n"
     "CREATE DATABASE /*!32312 IF NOT EXISTS*/ `parceldb`;\n"
     "USE `parceldb`;\n";
@@ -158,28 +162,40 @@ std::string literal(const Column& column, const std::optional<std::string_view>&
     return "NULL";
 }
 
+std::string inDatabase(std::string_view database, std::string_view table) {
+    return quotedIdentifier(database) + "." + quotedIdentifier(table);
+}
+
+std::string inTables(std::string_view database, std::string_view table) {
+    return "TABLE_SCHEMA = " + stringLiteral(database) + " AND TABLE_NAME = " + stringLiteral(table);
+}
+
 struct TableShape {
     std::vector<Column> columns;
     bool versioned = false;
+    bool merge = false;            // its rows are those of its underlying tables
+    bool storedGenerated = false;  // a value computed as the row is written, maybe in the session's time zone
 };
 
-TableShape shapeOf(StatementExecutor& executor, std::string_view table) {
+TableShape shapeOf(StatementExecutor& executor, std::string_view database, std::string_view table) {
     TableShape shape;
-    readRows(executor,
-             "SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'parceldb' AND TABLE_NAME = " +
-                 stringLiteral(table),
-             table, [&shape](ResultRow row) { shape.versioned = text(row[0]) == "SYSTEM VERSIONED"; });
+    readRows(executor, "SELECT TABLE_TYPE, ENGINE FROM information_schema.TABLES WHERE " + inTables(database, table),
+             table, [&shape](ResultRow row) {
+                 shape.versioned = text(row[0]) == "SYSTEM VERSIONED";
+                 shape.merge = text(row[1]) == "MRG_MyISAM";
+             });
     // Generated columns are made anew by the restore; the period's own
     // columns of a versioned table are written with its history.
     bool periodColumns = false;
     readRows(executor,
-             "SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_SET_NAME, IS_GENERATED, GENERATION_EXPRESSION "
-             "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'parceldb' AND TABLE_NAME = " +
-                 stringLiteral(table) + " ORDER BY ORDINAL_POSITION",
+             "SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_SET_NAME, IS_GENERATED, GENERATION_EXPRESSION, EXTRA "
+             "FROM information_schema.COLUMNS WHERE " +
+                 inTables(database, table) + " ORDER BY ORDINAL_POSITION",
              table, [&](ResultRow row) {
                  const std::string expression = text(row[4]);
                  const bool period = expression == "ROW START" || expression == "ROW END";
                  periodColumns = periodColumns || period;
+                 if (text(row[5]).find("STORED GENERATED") != std::string::npos) shape.storedGenerated = true;
                  if (text(row[3]) != "NEVER" && !(shape.versioned && period)) return;
                  shape.columns.push_back({text(row[0]), formOf(text(row[1])), text(row[2]), {}});
              });
@@ -191,6 +207,99 @@ TableShape shapeOf(StatementExecutor& executor, std::string_view table) {
     return shape;
 }
 
+// The members of an ENUM or SET type as SHOW CREATE TABLE quotes them:
+// enum('a','it''s',...). Only their count matters here.
+std::size_t memberCount(std::string_view type) {
+    std::size_t count = 0;
+    for (std::size_t at = type.find('('); at != std::string_view::npos && at < type.size(); ++at) {
+        if (type[at] != '\'') continue;
+        ++count;
+        for (++at; at < type.size(); ++at) {
+            if (type[at] == '\\') {
+                ++at;
+            } else if (type[at] == '\'') {
+                if (at + 1 < type.size() && type[at + 1] == '\'') {
+                    ++at;
+                } else {
+                    break;
+                }
+            }
+        }
+    }
+    return count;
+}
+
+// SHOW CREATE TABLE and information_schema speak utf8mb3: a letter beyond
+// the Basic Multilingual Plane in an ENUM or SET member or in a DEFAULT comes
+// out of them as '?'. The column itself holds it whole, so an empty temporary
+// copy of the column is given each member (by its number) and its default,
+// and their bytes, in utf8mb4, take the place of the question marks.
+std::string withLettersBeyondTheBmp(StatementExecutor& executor, std::string_view database, std::string_view table,
+                                    std::string definition) {
+    struct Damaged {
+        std::string name, dataType, type, defaultValue;
+    };
+    std::vector<Damaged> columns;
+    readRows(executor,
+             "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE " +
+                 inTables(database, table) +
+                 " AND CHARACTER_SET_NAME IN ('utf8mb4', 'utf16', 'utf16le', 'utf32') AND (COLUMN_DEFAULT LIKE '''%?%' "
+                 "OR (DATA_TYPE IN ('enum', 'set') AND COLUMN_TYPE LIKE '%?%'))",
+             table, [&columns](ResultRow row) {
+                 columns.push_back({text(row[0]), text(row[1]), text(row[2]), text(row[3])});
+             });
+    const std::string copy = inDatabase(database, "parceldb_create_letters");
+    for (const Damaged& column : columns) {
+        const std::string name = quotedIdentifier(column.name);
+        const std::size_t line = definition.find("\n  " + name + " ");
+        if (line == std::string::npos) continue;
+        execute(executor, "CREATE TEMPORARY TABLE " + copy + " SELECT " + name + " FROM " +
+                              inDatabase(database, table) + " LIMIT 0");
+        std::string type = column.type;
+        std::string defaultValue = column.defaultValue;
+        try {
+            const std::size_t members = column.type.find('?') == std::string::npos ? 0 : memberCount(column.type);
+            if (members > 0) {
+                std::string values;
+                for (std::size_t number = 1; number <= members; ++number) {
+                    const std::string value =
+                        column.dataType == "set" ? std::to_string(1ULL << (number - 1)) : std::to_string(number);
+                    values += (values.empty() ? "(" : "),(") + value;
+                }
+                execute(executor, "INSERT INTO " + copy + " (" + name + ") VALUES " + values + ")");
+                type = column.dataType + "(";
+                readRows(
+                    executor, "SELECT CONVERT(" + name + " USING utf8mb4) FROM " + copy + " ORDER BY " + name + " + 0",
+                    table,
+                    [&type](ResultRow row) { type += (type.back() == '(' ? "" : ",") + stringLiteral(text(row[0])); });
+                type += ")";
+                execute(executor, "DELETE FROM " + copy);
+            }
+            if (defaultValue.starts_with('\'') && defaultValue.find('?') != std::string::npos) {
+                execute(executor, "INSERT INTO " + copy + " () VALUES ()");
+                readRows(executor, "SELECT CONVERT(" + name + " USING utf8mb4) FROM " + copy, table,
+                         [&defaultValue](ResultRow row) { defaultValue = stringLiteral(text(row[0])); });
+            }
+        } catch (...) {
+            try {
+                execute(executor, "DROP TEMPORARY TABLE IF EXISTS " + copy);
+            } catch (const DatabaseError&) {
+            }
+            throw;
+        }
+        execute(executor, "DROP TEMPORARY TABLE " + copy);
+        const std::size_t lineEnd = definition.find('\n', line + 1);
+        std::string text = definition.substr(line, lineEnd - line);
+        if (const std::size_t at = text.find(column.type, name.size()); at != std::string::npos) {
+            text.replace(at, column.type.size(), type);
+        }
+        if (const std::size_t at = text.find("DEFAULT " + column.defaultValue); at != std::string::npos) {
+            text.replace(at + 8, column.defaultValue.size(), defaultValue);
+        }
+        definition.replace(line, lineEnd - line, text);
+    }
+    return definition;
+}
 // Rows gathered into INSERTs of at most kScriptStatementBytes; a row too long
 // for one statement has its longest values built up in a user variable first.
 class RowWriter {
@@ -270,55 +379,150 @@ private:
     std::string insert_;
 };
 
-// Each trigger as the server reports it, under the sql_mode and character
-// set it was made with, which the restore sets around it.
-void writeTriggers(StatementExecutor& executor, BackupFile& file, std::string_view table) {
-    std::vector<std::string> names;
-    readRows(executor,
-             "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = 'parceldb' "
-             "AND EVENT_OBJECT_TABLE = " + stringLiteral(table) +
-                 " ORDER BY EVENT_MANIPULATION, ACTION_TIMING, ACTION_ORDER",
-             table, [&names](ResultRow row) { names.push_back(text(row[0])); });
-    for (const std::string& name : names) {
-        readRows(executor, "SHOW CREATE TRIGGER " + inParceldb(name), table, [&file](ResultRow row) {
-            file.write("SET @parceldb_create_sql_mode = @@SQL_MODE, SQL_MODE = " + stringLiteral(text(row[1])) +
-                       ", CHARACTER_SET_CLIENT = " + text(row[3]) + ", COLLATION_CONNECTION = " + text(row[4]) +
-                       ";\nDELIMITER ;;\n" + text(row[2]) +
-                       " ;;\nDELIMITER ;\nSET SQL_MODE = @parceldb_create_sql_mode;\n/*!40101 SET NAMES utf8mb4 */;\n");
+// Rows written so far against the server's estimate, told at most every kReportEvery.
+class ProgressReport {
+public:
+    ProgressReport(const ScriptProgress& progress, std::uint64_t estimated)
+        : progress_(progress), estimated_(estimated) {
+        report();
+    }
+
+    void addRow() {
+        ++written_;
+        if (!progress_ || written_ % kRowsBetweenClockReadings != 0) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ >= kReportEvery) report();
+    }
+
+    void finish() { report(); }
+
+private:
+    static constexpr std::uint64_t kRowsBetweenClockReadings = 1024;
+    static constexpr std::chrono::milliseconds kReportEvery{250};
+
+    void report() {
+        last_ = std::chrono::steady_clock::now();
+        if (progress_) progress_(written_, std::max(written_, estimated_));
+    }
+
+    const ScriptProgress& progress_;
+    const std::uint64_t estimated_;
+    std::uint64_t written_ = 0;
+    std::chrono::steady_clock::time_point last_;
+};
+
+// What the tables read from one database become in the script.
+class ScriptWriter {
+public:
+    ScriptWriter(StatementExecutor& executor, BackupFile& file, std::string_view database)
+        : executor_(executor), file_(file), database_(database) {
+        const std::array<std::string_view, 1> server{"SELECT VERSION(), @@GLOBAL.time_zone"};
+        executor_.selectRows(server, [this](ResultRow row) {
+            mariadb_ = text(row[0]).find("MariaDB") != std::string::npos;
+            defaultTimeZone_ = text(row[1]);
         });
     }
-}
 
-void writeTable(StatementExecutor& executor, BackupFile& file, std::string_view table) {
-    std::string definition;
-    readRows(executor, "SHOW CREATE TABLE " + inParceldb(table), table,
-             [&definition](ResultRow row) { definition = text(row[1]); });
-    const std::string name = quotedIdentifier(table);
-    file.write("\nDROP TABLE IF EXISTS " + name + ";\n" + definition + ";\n");
+    std::uint64_t estimatedRows(std::span<const std::string> tables) {
+        std::string names;
+        for (const std::string& table : tables) names += (names.empty() ? "" : ",") + stringLiteral(table);
+        std::uint64_t rows = 0;
+        readRows(executor_,
+                 "SELECT CAST(COALESCE(SUM(TABLE_ROWS), 0) AS UNSIGNED) FROM information_schema.TABLES WHERE "
+                 "TABLE_SCHEMA = " +
+                     stringLiteral(database_) + " AND TABLE_NAME IN (" + names +
+                     ") AND COALESCE(ENGINE, '') <> 'MRG_MyISAM'",
+                 database_, [&rows](ResultRow row) { rows = std::stoull(text(row[0])); });
+        return rows;
+    }
 
-    const TableShape shape = shapeOf(executor, table);
-    std::string columnList, selection;
-    for (const Column& column : shape.columns) {
-        columnList += (columnList.empty() ? "" : ",") + quotedIdentifier(column.name);
-        selection += (selection.empty() ? "" : ", ") + selected(column);
+    void writeTable(std::string_view table, ProgressReport& progress) {
+        std::string definition;
+        readRows(executor_, "SHOW CREATE TABLE " + inDatabase(database_, table), table,
+                 [&definition](ResultRow row) { definition = text(row[1]); });
+        const TableShape shape = shapeOf(executor_, database_, table);
+        definition = withLettersBeyondTheBmp(executor_, database_, table, std::move(definition));
+        const std::string name = quotedIdentifier(table);
+        file_.write("\nDROP TABLE IF EXISTS " + name + ";\n" + definition + ";\n");
+        if (!shape.merge) writeRows(table, shape, progress);
+        writeTriggers(table);
     }
-    if (shape.versioned) file.write("SET @@SESSION.system_versioning_insert_history = 1;\n");
-    file.write("/*!40000 ALTER TABLE " + name + " DISABLE KEYS */;\n");
-    RowWriter rows(file, shape.columns, "INSERT INTO " + name + " (" + columnList + ") VALUES ");
-    try {
-        readRows(executor,
-                 "SELECT " + selection + " FROM " + inParceldb(table) + (shape.versioned ? " FOR SYSTEM_TIME ALL" : ""),
-                 table, [&rows](ResultRow row) { rows.add(row); });
-    } catch (const DatabaseError& error) {
-        if (error.errorNumber() == 0) throw;  // a warning, which names the table already
-        throw DatabaseError(error.errorNumber(),
-                            "a „" + std::string(table) + "” tábla sorai nem olvashatók (" + error.what() + ")");
+
+private:
+    void writeRows(std::string_view table, const TableShape& shape, ProgressReport& progress) {
+        const std::string name = quotedIdentifier(table);
+        std::string columnList, selection;
+        for (const Column& column : shape.columns) {
+            columnList += (columnList.empty() ? "" : ",") + quotedIdentifier(column.name);
+            selection += (selection.empty() ? "" : ", ") + selected(column);
+        }
+        if (shape.versioned) file_.write("SET @@SESSION.system_versioning_insert_history = 1;\n");
+        file_.write("/*!40000 ALTER TABLE " + name + " DISABLE KEYS */;\n");
+        RowWriter rows(file_, shape.columns, "INSERT INTO " + name + " (" + columnList + ") VALUES ");
+        try {
+            readRows(executor_,
+                     "SELECT " + selection + " FROM " + inDatabase(database_, table) +
+                         (shape.versioned ? " FOR SYSTEM_TIME ALL" : ""),
+                     table, [&rows, &progress](ResultRow row) {
+                         rows.add(row);
+                         progress.addRow();
+                     });
+        } catch (const DatabaseError& error) {
+            if (error.errorNumber() == 0) throw;  // a warning, which names the table already
+            throw DatabaseError(error.errorNumber(),
+                                "a „" + std::string(table) + "” tábla sorai nem olvashatók (" + error.what() + ")");
+        }
+        rows.finish();
+        file_.write("/*!40000 ALTER TABLE " + name + " ENABLE KEYS */;\n");
+        if (shape.storedGenerated && defaultTimeZone_ != "+00:00") {
+            // The rows went in under UTC, so that each TIMESTAMP is exact; a
+            // stored value that depends on the time zone was most likely
+            // computed in the server's default one, and is computed again so.
+            file_.write("SET TIME_ZONE = " + stringLiteral(defaultTimeZone_) + ";\n" +
+                        (shape.versioned ? "SET @@SESSION.system_versioning_alter_history = KEEP;\n" : "") +
+                        "ALTER TABLE " + name + " FORCE, ALGORITHM = COPY;\n" +
+                        (shape.versioned ? "SET @@SESSION.system_versioning_alter_history = ERROR;\n" : "") +
+                        "/*!40103 SET TIME_ZONE='+00:00' */;\n");
+        }
+        if (shape.versioned) file_.write("SET @@SESSION.system_versioning_insert_history = 0;\n");
     }
-    rows.finish();
-    file.write("/*!40000 ALTER TABLE " + name + " ENABLE KEYS */;\n");
-    if (shape.versioned) file.write("SET @@SESSION.system_versioning_insert_history = 0;\n");
-    writeTriggers(executor, file, table);
-}
+
+    // Each trigger as the server reports it, under the sql_mode and character
+    // set it was made with, which the restore sets around it. On MariaDB the
+    // statement goes over as its bytes, so that the client neither cuts a
+    // comment from its end nor finds a delimiter in it; elsewhere the
+    // delimiter stands on a line of its own, after any comment that ends the body.
+    void writeTriggers(std::string_view table) {
+        std::vector<std::string> names;
+        readRows(executor_,
+                 "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = " +
+                     stringLiteral(database_) + " AND EVENT_OBJECT_TABLE = " + stringLiteral(table) +
+                     " ORDER BY EVENT_MANIPULATION, ACTION_TIMING, ACTION_ORDER",
+                 table, [&names](ResultRow row) { names.push_back(text(row[0])); });
+        for (const std::string& name : names) {
+            readRows(executor_, "SHOW CREATE TRIGGER " + inDatabase(database_, name), table, [this](ResultRow row) {
+                const std::string characterSet = text(row[3]);
+                std::string trigger =
+                    "SET @parceldb_create_sql_mode = @@SQL_MODE, SQL_MODE = " + stringLiteral(text(row[1])) +
+                    ", CHARACTER_SET_CLIENT = " + characterSet + ", COLLATION_CONNECTION = " + text(row[4]) + ";\n";
+                if (mariadb_) {
+                    trigger += "EXECUTE IMMEDIATE _" + characterSet + " X'";
+                    appendHex(trigger, text(row[2]));
+                    trigger += "';\n";
+                } else {
+                    trigger += "DELIMITER ;;\n" + text(row[2]) + "\n;;\nDELIMITER ;\n";
+                }
+                file_.write(trigger + "SET SQL_MODE = @parceldb_create_sql_mode;\n/*!40101 SET NAMES utf8mb4 */;\n");
+            });
+        }
+    }
+
+    StatementExecutor& executor_;
+    BackupFile& file_;
+    const std::string database_;
+    bool mariadb_ = false;
+    std::string defaultTimeZone_;
+};
 
 // Back to how the connection reads: its own character set, the server's time zone.
 std::string readingAsConnection() {
@@ -329,11 +533,15 @@ std::string readingAsConnection() {
 
 }  // namespace
 
-void writeScript(StatementExecutor& executor, BackupFile& file, std::span<const std::string> tables) {
+void writeScript(StatementExecutor& executor, BackupFile& file, std::string_view database,
+                 std::span<const std::string> tables, const ScriptProgress& progress) {
     file.write(kScriptSettings);
     execute(executor, kReadingForScript);
     try {
-        for (const std::string& table : tables) writeTable(executor, file, table);
+        ScriptWriter writer(executor, file, database);
+        ProgressReport report(progress, progress ? writer.estimatedRows(tables) : 0);
+        for (const std::string& table : tables) writer.writeTable(table, report);
+        report.finish();
     } catch (...) {
         // The session may live on (the window keeps its connection); the
         // failure of the script is the one reported, not this one's.
