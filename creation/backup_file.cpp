@@ -19,7 +19,7 @@
 namespace parceldb {
 namespace {
 
-constexpr std::size_t kWriteChunk = 1 << 20;
+constexpr std::size_t kWriteChunk = 64 * 1024;
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 constexpr std::string_view kNameStart = "parceldb-";
@@ -184,8 +184,14 @@ BackupFile::~BackupFile() {
 }
 
 void BackupFile::write(std::string_view bytes) {
+    if (buffer_.size() + bytes.size() > kWriteChunk) {
+        flush();
+        if (bytes.size() >= kWriteChunk) {
+            if (!writeAll(bytes)) throwErrno(errno);
+            return;
+        }
+    }
     buffer_ += bytes;
-    if (buffer_.size() >= kWriteChunk) flush();
 }
 
 void BackupFile::flush() {

@@ -137,29 +137,48 @@ std::string selected(const Column& column) {
     }
 }
 
-// The value's bytes as X'...' under the column's character set.
-std::string hexLiteral(const Column& column, std::string_view bytes) {
-    std::string literal;
-    literal.reserve(2 * bytes.size() + column.characterSet.size() + 5);
-    if (!column.characterSet.empty()) literal += "_" + column.characterSet + " ";
-    literal += "X'";
-    appendHex(literal, bytes);
-    literal += "'";
-    return literal;
+// The value as the script writes it, appended to `out`: bytes as X'...'
+// under the column's character set.
+void appendLiteral(std::string& out, const Column& column, const std::optional<std::string_view>& value) {
+    if (!value) {
+        out += "NULL";
+        return;
+    }
+    switch (column.form) {
+    case ValueForm::Plain:
+    case ValueForm::FloatWide: out += *value; return;
+    case ValueForm::Quoted: appendStringLiteral(out, *value); return;
+    case ValueForm::Bits:
+        out += "b'";
+        out += *value;
+        out += '\'';
+        return;
+    case ValueForm::Bytes:
+        if (value->empty()) {
+            out += "''";  // the same in every character set, and the commonest value by far
+            return;
+        }
+        if (!column.characterSet.empty()) {
+            out += '_';
+            out += column.characterSet;
+            out += ' ';
+        }
+        out += "X'";
+        appendHex(out, *value);
+        out += '\'';
+        return;
+    }
 }
 
 std::string literal(const Column& column, const std::optional<std::string_view>& value) {
-    if (!value) return "NULL";
-    switch (column.form) {
-    case ValueForm::Plain:
-    case ValueForm::FloatWide: return std::string(*value);
-    case ValueForm::Quoted: return stringLiteral(*value);
-    case ValueForm::Bits: return "b'" + std::string(*value) + "'";
-    case ValueForm::Bytes:
-        if (value->empty()) return "''";  // the same in every character set, and the commonest value by far
-        return hexLiteral(column, *value);
-    }
-    return "NULL";
+    std::string text;
+    appendLiteral(text, column, value);
+    return text;
+}
+
+// No literal of the value is longer than this.
+std::size_t literalBound(const Column& column, const std::optional<std::string_view>& value) {
+    return value ? 2 * value->size() + column.characterSet.size() + 8 : 4;
 }
 
 std::string inDatabase(std::string_view database, std::string_view table) {
@@ -300,14 +319,54 @@ std::string withLettersBeyondTheBmp(StatementExecutor& executor, std::string_vie
     }
     return definition;
 }
-// Rows gathered into INSERTs of at most kScriptStatementBytes; a row too long
-// for one statement has its longest values built up in a user variable first.
+// Rows gathered into INSERTs of at most kScriptStatementBytes, written as
+// they come; a row too long for one statement has its longest values built
+// up in a user variable first.
 class RowWriter {
 public:
     RowWriter(BackupFile& file, const std::vector<Column>& columns, std::string insertStart)
         : file_(file), columns_(columns), insertStart_(std::move(insertStart)) {}
 
     void add(ResultRow row) {
+        std::size_t bound = insertStart_.size() + 4;
+        for (std::size_t at = 0; at < columns_.size(); ++at) bound += literalBound(columns_[at], row[at]) + 1;
+        if (bound > kScriptStatementBytes) {
+            addLong(row);
+            return;
+        }
+        values_.clear();
+        values_ += '(';
+        for (std::size_t at = 0; at < columns_.size(); ++at) {
+            if (at != 0) values_ += ',';
+            appendLiteral(values_, columns_[at], row[at]);
+        }
+        values_ += ')';
+        place(values_);
+    }
+
+    void finish() {
+        if (!open_) return;
+        file_.write(";\n");
+        open_ = false;
+    }
+
+private:
+    // Into the INSERT being written, or into a new one where it would grow too long.
+    void place(std::string_view values) {
+        if (open_ && statementLength_ + values.size() + 3 > kScriptStatementBytes) finish();
+        if (open_) {
+            file_.write(",");
+            ++statementLength_;
+        } else {
+            file_.write(insertStart_);
+            statementLength_ = insertStart_.size();
+            open_ = true;
+        }
+        file_.write(values);
+        statementLength_ += values.size();
+    }
+
+    void addLong(ResultRow row) {
         std::vector<std::string> literals(columns_.size());
         std::size_t length = insertStart_.size() + 4;
         for (std::size_t at = 0; at < columns_.size(); ++at) {
@@ -330,35 +389,23 @@ public:
         for (std::size_t at = 0; at < columns_.size(); ++at) {
             if (!literals[at].empty()) continue;
             literals[at] = std::string(kValueVariable) + std::to_string(at);
-            length += literals[at].size();
             inVariables.push_back(at);
         }
         if (!inVariables.empty()) {
             finish();
             for (std::size_t at : inVariables) writeInPieces(literals[at], *row[at]);
         }
-
-        if (!insert_.empty() && insert_.size() + length - insertStart_.size() > kScriptStatementBytes) finish();
-        insert_ += insert_.empty() ? insertStart_ : ",";
-        insert_ += '(';
-        for (std::size_t at = 0; at < literals.size(); ++at) {
-            if (at != 0) insert_ += ',';
-            insert_ += literals[at];
-        }
-        insert_ += ')';
+        std::string values = "(";
+        for (std::size_t at = 0; at < literals.size(); ++at) values += (at == 0 ? "" : ",") + literals[at];
+        place(values + ")");
         if (!inVariables.empty()) {
             finish();
             std::string release = "SET ";
-            for (std::size_t at : inVariables) release += literals[at] + " = NULL" + (at == inVariables.back() ? ";\n" : ", ");
+            for (std::size_t at : inVariables) {
+                release += literals[at] + " = NULL" + (at == inVariables.back() ? ";\n" : ", ");
+            }
             file_.write(release);
         }
-    }
-
-    void finish() {
-        if (insert_.empty()) return;
-        insert_ += ";\n";
-        file_.write(insert_);
-        insert_.clear();
     }
 
 private:
@@ -376,7 +423,9 @@ private:
     BackupFile& file_;
     const std::vector<Column>& columns_;
     const std::string insertStart_;
-    std::string insert_;
+    std::string values_;  // the row being written, its room kept from row to row
+    bool open_ = false;   // an INSERT is written up to its last row
+    std::size_t statementLength_ = 0;
 };
 
 // Rows written so far against the server's estimate, told at most every kReportEvery.
@@ -425,7 +474,10 @@ public:
 
     std::uint64_t estimatedRows(std::span<const std::string> tables) {
         std::string names;
-        for (const std::string& table : tables) names += (names.empty() ? "" : ",") + stringLiteral(table);
+        for (const std::string& table : tables) {
+            if (!names.empty()) names += ',';
+            names += stringLiteral(table);
+        }
         std::uint64_t rows = 0;
         readRows(executor_,
                  "SELECT CAST(COALESCE(SUM(TABLE_ROWS), 0) AS UNSIGNED) FROM information_schema.TABLES WHERE "
@@ -453,8 +505,12 @@ private:
         const std::string name = quotedIdentifier(table);
         std::string columnList, selection;
         for (const Column& column : shape.columns) {
-            columnList += (columnList.empty() ? "" : ",") + quotedIdentifier(column.name);
-            selection += (selection.empty() ? "" : ", ") + selected(column);
+            if (!columnList.empty()) {
+                columnList += ',';
+                selection += ", ";
+            }
+            columnList += quotedIdentifier(column.name);
+            selection += selected(column);
         }
         if (shape.versioned) file_.write("SET @@SESSION.system_versioning_insert_history = 1;\n");
         file_.write("/*!40000 ALTER TABLE " + name + " DISABLE KEYS */;\n");
