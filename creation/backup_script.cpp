@@ -137,8 +137,15 @@ std::string selected(const Column& column) {
     }
 }
 
-// The value as the script writes it, appended to `out`: bytes as X'...'
-// under the column's character set.
+// Printable ASCII but the quote and the backslash: bytes that every client
+// character set passes on as they are and that need no escape between quotes.
+bool isPlainText(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= ' ' && c <= '~' && c != '\'' && c != '\\'; });
+}
+
+// The value as the script writes it, appended to `out`: bytes under the
+// column's character set (_latin2'...' or _latin2 X'...'), between quotes
+// when they are plain text, else in hex.
 void appendLiteral(std::string& out, const Column& column, const std::optional<std::string_view>& value) {
     if (!value) {
         out += "NULL";
@@ -161,9 +168,14 @@ void appendLiteral(std::string& out, const Column& column, const std::optional<s
         if (!column.characterSet.empty()) {
             out += '_';
             out += column.characterSet;
-            out += ' ';
         }
-        out += "X'";
+        if (isPlainText(*value)) {
+            out += '\'';
+            out += *value;
+            out += '\'';
+            return;
+        }
+        out += column.characterSet.empty() ? "X'" : " X'";
         appendHex(out, *value);
         out += '\'';
         return;

@@ -64,6 +64,13 @@ const std::vector<Case> kCases{
      "ADD COLUMN nCp1250 VARCHAR(20) CHARACTER SET cp1250, ADD COLUMN nUtf8 VARCHAR(20) CHARACTER SET utf8mb4; "
      "INSERT INTO tulaj (IDn, nKod, nLatin2, nCp1250, nUtf8) VALUES (300, 't300', 'Šťžśąź', 'Šťžśąź', 'Šťžśąź ő ∑');",
      {"SELECT IDn, HEX(nLatin2), HEX(nCp1250), HEX(nUtf8) FROM parceldb.tulaj ORDER BY IDn"}},
+    // Plain ASCII goes between quotes, under the column's character set: the
+    // UTF-16 of 乡 is the bytes of "Na".
+    {"plain text in UTF-16 and binary columns", "tulaj",
+     "ALTER TABLE tulaj ADD COLUMN nUtf16 VARCHAR(10) CHARACTER SET utf16, ADD COLUMN nNyers VARBINARY(20); "
+     "INSERT INTO tulaj (IDn, nKod, nUtf16, nNyers) VALUES (301, 't301', '乡乡', 'sima \"szöveg\"'), "
+     "(302, 't302', 'Na', 'plain \"text\"');",
+     {"SELECT IDn, HEX(nUtf16), HEX(nNyers) FROM parceldb.tulaj ORDER BY IDn"}},
     {"TIMESTAMP in the repeated hour (Europe/Budapest)", "munk",
      "ALTER TABLE munk ADD COLUMN xModositva TIMESTAMP NULL DEFAULT NULL; SET time_zone = '+00:00'; "
      "INSERT INTO munk (IDx, xhSzam, xModositva) VALUES "
