@@ -10,9 +10,19 @@
 
 #include "connection/connection_settings.h"
 #include "connection/database_error.h"
+#include "creation/backup_definition.h"
+#include "creation/backup_reading.h"
 #include "creation/sql_quoting.h"
 
 namespace parceldb {
+
+using script_reading::appendHex;
+using script_reading::execute;
+using script_reading::inDatabase;
+using script_reading::inTables;
+using script_reading::readRows;
+using script_reading::text;
+
 namespace {
 
 // What mariadb-dump also sets for its restore: the file's own character set,
@@ -41,64 +51,7 @@ constexpr std::string_view kReadingForScript =
 
 // A value longer than this goes into the script in pieces of this size.
 constexpr std::size_t kPieceBytes = 256 * 1024;
-constexpr std::string_view kStatementVariable = "@parceldb_create_statement";
-constexpr std::string_view kStatementName = "parceldb_create_statement";
 constexpr std::string_view kValueVariable = "@parceldb_create_value";
-
-std::string text(const std::optional<std::string_view>& value) { return value ? std::string(*value) : std::string(); }
-
-void appendHex(std::string& out, std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const std::size_t start = out.size();
-    out.resize(start + 2 * bytes.size());
-    char* at = out.data() + start;
-    for (unsigned char byte : bytes) {
-        *at++ = kDigits[byte >> 4];
-        *at++ = kDigits[byte & 0x0F];
-    }
-}
-
-bool isAscii(std::string_view sql) {
-    return std::all_of(sql.begin(), sql.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-void execute(StatementExecutor& executor, std::string_view sql) {
-    const std::array<std::string_view, 1> lines{sql};
-    executor.execute(lines);
-}
-
-std::string warningsText(StatementExecutor& executor) {
-    std::string warnings;
-    const std::array<std::string_view, 1> show{"SHOW WARNINGS"};
-    executor.selectRows(show, [&warnings](ResultRow row) {
-        warnings += (warnings.empty() ? "" : "; ") + text(row[2]);
-    });
-    return warnings;
-}
-
-// Reads rows under kScriptReadingSettings. The executor sends its text in the
-// connection's cp1250 while the session reads utf8mb4: a statement naming
-// anything beyond ASCII goes over as hex and is prepared on the server. A
-// warning means a value may have been replaced, so it fails the read.
-void readRows(StatementExecutor& executor, std::string_view sql, std::string_view table, const RowHandler& handler) {
-    const bool prepared = !isAscii(sql);
-    if (prepared) {
-        std::string hex = "SET " + std::string(kStatementVariable) + " = X'";
-        appendHex(hex, sql);
-        execute(executor, hex + "'");
-        execute(executor, "PREPARE " + std::string(kStatementName) + " FROM " + std::string(kStatementVariable));
-    }
-    const std::string run = prepared ? "EXECUTE " + std::string(kStatementName) : std::string(sql);
-    const std::array<std::string_view, 1> lines{run};
-    executor.selectRows(lines, handler);
-    const std::array<std::string_view, 1> count{"SELECT @@warning_count"};
-    const std::optional<std::string> warnings = executor.selectValue(count);
-    if (warnings && *warnings != "0") {
-        throw DatabaseError(0, "a „" + std::string(table) + "” tábla olvasásakor a kiszolgáló figyelmeztetett (" +
-                                   warningsText(executor) + ")");
-    }
-    if (prepared) execute(executor, "DEALLOCATE PREPARE " + std::string(kStatementName));
-}
 
 // How a column's value is read and written back so that it comes back bit for bit.
 enum class ValueForm {
@@ -193,14 +146,6 @@ std::size_t literalBound(const Column& column, const std::optional<std::string_v
     return value ? 2 * value->size() + column.characterSet.size() + 8 : 4;
 }
 
-std::string inDatabase(std::string_view database, std::string_view table) {
-    return quotedIdentifier(database) + "." + quotedIdentifier(table);
-}
-
-std::string inTables(std::string_view database, std::string_view table) {
-    return "TABLE_SCHEMA = " + stringLiteral(database) + " AND TABLE_NAME = " + stringLiteral(table);
-}
-
 struct TableShape {
     std::vector<Column> columns;
     bool versioned = false;
@@ -238,99 +183,6 @@ TableShape shapeOf(StatementExecutor& executor, std::string_view database, std::
     return shape;
 }
 
-// The members of an ENUM or SET type as SHOW CREATE TABLE quotes them:
-// enum('a','it''s',...). Only their count matters here.
-std::size_t memberCount(std::string_view type) {
-    std::size_t count = 0;
-    for (std::size_t at = type.find('('); at != std::string_view::npos && at < type.size(); ++at) {
-        if (type[at] != '\'') continue;
-        ++count;
-        for (++at; at < type.size(); ++at) {
-            if (type[at] == '\\') {
-                ++at;
-            } else if (type[at] == '\'') {
-                if (at + 1 < type.size() && type[at + 1] == '\'') {
-                    ++at;
-                } else {
-                    break;
-                }
-            }
-        }
-    }
-    return count;
-}
-
-// SHOW CREATE TABLE and information_schema speak utf8mb3: a letter beyond
-// the Basic Multilingual Plane in an ENUM or SET member or in a DEFAULT comes
-// out of them as '?'. The column itself holds it whole, so an empty temporary
-// copy of the column is given each member (by its number) and its default,
-// and their bytes, in utf8mb4, take the place of the question marks.
-std::string withLettersBeyondTheBmp(StatementExecutor& executor, std::string_view database, std::string_view table,
-                                    std::string definition) {
-    struct Damaged {
-        std::string name, dataType, type, defaultValue;
-    };
-    std::vector<Damaged> columns;
-    readRows(executor,
-             "SELECT COLUMN_NAME, DATA_TYPE, COLUMN_TYPE, COLUMN_DEFAULT FROM information_schema.COLUMNS WHERE " +
-                 inTables(database, table) +
-                 " AND CHARACTER_SET_NAME IN ('utf8mb4', 'utf16', 'utf16le', 'utf32') AND (COLUMN_DEFAULT LIKE '''%?%' "
-                 "OR (DATA_TYPE IN ('enum', 'set') AND COLUMN_TYPE LIKE '%?%'))",
-             table, [&columns](ResultRow row) {
-                 columns.push_back({text(row[0]), text(row[1]), text(row[2]), text(row[3])});
-             });
-    const std::string copy = inDatabase(database, "parceldb_create_letters");
-    for (const Damaged& column : columns) {
-        const std::string name = quotedIdentifier(column.name);
-        const std::size_t line = definition.find("\n  " + name + " ");
-        if (line == std::string::npos) continue;
-        execute(executor, "CREATE TEMPORARY TABLE " + copy + " SELECT " + name + " FROM " +
-                              inDatabase(database, table) + " LIMIT 0");
-        std::string type = column.type;
-        std::string defaultValue = column.defaultValue;
-        try {
-            const std::size_t members = column.type.find('?') == std::string::npos ? 0 : memberCount(column.type);
-            if (members > 0) {
-                std::string values;
-                for (std::size_t number = 1; number <= members; ++number) {
-                    const std::string value =
-                        column.dataType == "set" ? std::to_string(1ULL << (number - 1)) : std::to_string(number);
-                    values += (values.empty() ? "(" : "),(") + value;
-                }
-                execute(executor, "INSERT INTO " + copy + " (" + name + ") VALUES " + values + ")");
-                type = column.dataType + "(";
-                readRows(
-                    executor, "SELECT CONVERT(" + name + " USING utf8mb4) FROM " + copy + " ORDER BY " + name + " + 0",
-                    table,
-                    [&type](ResultRow row) { type += (type.back() == '(' ? "" : ",") + stringLiteral(text(row[0])); });
-                type += ")";
-                execute(executor, "DELETE FROM " + copy);
-            }
-            if (defaultValue.starts_with('\'') && defaultValue.find('?') != std::string::npos) {
-                execute(executor, "INSERT INTO " + copy + " () VALUES ()");
-                readRows(executor, "SELECT CONVERT(" + name + " USING utf8mb4) FROM " + copy, table,
-                         [&defaultValue](ResultRow row) { defaultValue = stringLiteral(text(row[0])); });
-            }
-        } catch (...) {
-            try {
-                execute(executor, "DROP TEMPORARY TABLE IF EXISTS " + copy);
-            } catch (const DatabaseError&) {
-            }
-            throw;
-        }
-        execute(executor, "DROP TEMPORARY TABLE " + copy);
-        const std::size_t lineEnd = definition.find('\n', line + 1);
-        std::string text = definition.substr(line, lineEnd - line);
-        if (const std::size_t at = text.find(column.type, name.size()); at != std::string::npos) {
-            text.replace(at, column.type.size(), type);
-        }
-        if (const std::size_t at = text.find("DEFAULT " + column.defaultValue); at != std::string::npos) {
-            text.replace(at + 8, column.defaultValue.size(), defaultValue);
-        }
-        definition.replace(line, lineEnd - line, text);
-    }
-    return definition;
-}
 // Rows gathered into INSERTs of at most kScriptStatementBytes, written as
 // they come; a row too long for one statement has its longest values built
 // up in a user variable first.
