@@ -328,9 +328,12 @@ TEST_F(RoundTripTest, TablesOfAKeptDatabaseComeBackIntoParceldbAndTheRowsWritten
         copy += "CREATE TABLE " + kept + "." + table + " LIKE parceldb." + table + "; INSERT INTO " + kept + "." +
                 table + " SELECT * FROM parceldb." + table + "; ";
     }
-    read(*original_, copy);
+    // A trigger as a move re-creates it: its own statement, in the kept database.
+    read(*original_, copy + "USE " + kept + "; EXECUTE IMMEDIATE 'CREATE TRIGGER varos_kod BEFORE INSERT ON varos "
+                     "FOR EACH ROW SET NEW.vKod = UPPER(NEW.vKod) -- nagybetűvel'");
     const auto checks = [&tables](const std::string& database) {
-        std::vector<std::string> list;
+        std::vector<std::string> list{"SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, HEX(ACTION_STATEMENT) FROM "
+                                      "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" + database + "'"};
         for (const std::string& table : tables) {
             list.push_back("SHOW CREATE TABLE " + database + "." + table);
             list.push_back("SET time_zone = '+00:00'; SELECT * FROM " + database + "." + table + " ORDER BY 1");
