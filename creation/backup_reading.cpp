@@ -45,7 +45,8 @@ void execute(StatementExecutor& executor, std::string_view sql) {
     executor.execute(lines);
 }
 
-void readRows(StatementExecutor& executor, std::string_view sql, std::string_view table, const RowHandler& handler) {
+void readRows(StatementExecutor& executor, std::string_view sql, std::string_view table, const RowHandler& handler,
+              Warnings warnings) {
     const bool prepared = !isAscii(sql);
     if (prepared) {
         std::string hex = "SET " + std::string(kStatementVariable) + " = X'";
@@ -57,8 +58,8 @@ void readRows(StatementExecutor& executor, std::string_view sql, std::string_vie
     const std::array<std::string_view, 1> lines{run};
     executor.selectRows(lines, handler);
     const std::array<std::string_view, 1> count{"SELECT @@warning_count"};
-    const std::optional<std::string> warnings = executor.selectValue(count);
-    if (warnings && *warnings != "0") {
+    const std::optional<std::string> warned = warnings == Warnings::fail ? executor.selectValue(count) : "0";
+    if (warned && *warned != "0") {
         throw DatabaseError(0, "a „" + std::string(table) + "” tábla olvasásakor a kiszolgáló figyelmeztetett (" +
                                    warningsText(executor) + ")");
     }

@@ -19,8 +19,11 @@ void execute(StatementExecutor& executor, std::string_view sql);
 // as bytes). The executor sends its text in the connection's cp1250: a
 // statement naming anything beyond ASCII goes over as hex and is prepared on
 // the server. A warning means a value may have been replaced, so it fails the
-// read with DatabaseError naming `table`.
-void readRows(StatementExecutor& executor, std::string_view sql, std::string_view table, const RowHandler& handler);
+// read with DatabaseError naming `table`, unless they are `allowed`: for a
+// question about the values, which reads none of them into the script.
+enum class Warnings { fail, allowed };
+void readRows(StatementExecutor& executor, std::string_view sql, std::string_view table, const RowHandler& handler,
+              Warnings warnings = Warnings::fail);
 // `database`.`table`
 std::string inDatabase(std::string_view database, std::string_view table);
 // The condition that picks the table out of information_schema.TABLES or COLUMNS.

@@ -150,7 +150,9 @@ struct TableShape {
     std::vector<Column> columns;
     bool versioned = false;
     bool merge = false;            // its rows are those of its underlying tables
-    bool storedGenerated = false;  // a value computed as the row is written, maybe in the session's time zone
+    // Name and expression of each column computed as the row is written,
+    // maybe in the session's time zone.
+    std::vector<std::pair<std::string, std::string>> storedGenerated;
 };
 
 TableShape shapeOf(StatementExecutor& executor, std::string_view database, std::string_view table) {
@@ -171,7 +173,9 @@ TableShape shapeOf(StatementExecutor& executor, std::string_view database, std::
                  const std::string expression = text(row[4]);
                  const bool period = expression == "ROW START" || expression == "ROW END";
                  periodColumns = periodColumns || period;
-                 if (text(row[5]).find("STORED GENERATED") != std::string::npos) shape.storedGenerated = true;
+                 if (text(row[5]).find("STORED GENERATED") != std::string::npos) {
+                     shape.storedGenerated.emplace_back(text(row[0]), expression);
+                 }
                  if (text(row[3]) != "NEVER" && !(shape.versioned && period)) return;
                  shape.columns.push_back({text(row[0]), formOf(text(row[1])), text(row[2]), {}});
              });
@@ -394,10 +398,10 @@ private:
         }
         rows.finish();
         file_.write("/*!40000 ALTER TABLE " + name + " ENABLE KEYS */;\n");
-        if (shape.storedGenerated && defaultTimeZone_ != "+00:00") {
+        if (!computedInUtc(table, shape)) {
             // The rows went in under UTC, so that each TIMESTAMP is exact; a
-            // stored value that depends on the time zone was most likely
-            // computed in the server's default one, and is computed again so.
+            // stored value that UTC does not give was most likely computed in
+            // the server's default time zone, and is computed again so.
             file_.write("SET TIME_ZONE = " + stringLiteral(defaultTimeZone_) + ";\n" +
                         (shape.versioned ? "SET @@SESSION.system_versioning_alter_history = KEEP;\n" : "") +
                         "ALTER TABLE " + name + " FORCE, ALGORITHM = COPY;\n" +
@@ -405,6 +409,23 @@ private:
                         "/*!40103 SET TIME_ZONE='+00:00' */;\n");
         }
         if (shape.versioned) file_.write("SET @@SESSION.system_versioning_insert_history = 0;\n");
+    }
+
+    // True when every stored generated value of the table is what UTC, the
+    // script's time zone, computes (so also when there is none).
+    bool computedInUtc(std::string_view table, const TableShape& shape) {
+        if (shape.storedGenerated.empty() || defaultTimeZone_ == "+00:00") return true;
+        std::string differs;
+        for (const auto& [name, expression] : shape.storedGenerated) {
+            differs += (differs.empty() ? "NOT (" : " OR NOT (") + quotedIdentifier(name) + " <=> (" + expression + "))";
+        }
+        bool found = false;
+        readRows(
+            executor_,
+            "SELECT EXISTS (SELECT 1 FROM " + inDatabase(database_, table) +
+                (shape.versioned ? " FOR SYSTEM_TIME ALL" : "") + " WHERE " + differs + ")",
+            table, [&found](ResultRow row) { found = text(row[0]) == "1"; }, script_reading::Warnings::allowed);
+        return !found;
     }
 
     // Each trigger as the server reports it, under the sql_mode and character

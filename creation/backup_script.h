@@ -28,8 +28,8 @@ using ScriptProgress = std::function<void(std::uint64_t rowsWritten, std::uint64
 // are its underlying tables'), then its triggers. The script sets what the
 // server needs to take the rows back: TIMESTAMPs in UTC, no CHECK
 // constraints or unique and foreign key checks, a SQL mode that takes zero
-// and invalid dates; a STORED generated column is computed anew in the
-// server's default time zone. The session reads in utf8mb4 and the server's
+// and invalid dates; STORED generated columns whose values UTC does not give
+// are computed anew in the server's default time zone. The session reads in utf8mb4 and the server's
 // bytes meanwhile and is given back as the connection reads. Throws
 // DatabaseError naming the table when a value cannot be kept; writing
 // errors pass on as BackupFile throws them.

@@ -147,6 +147,12 @@ const std::vector<Case> kCases{
      "ADD COLUMN aHelyi VARCHAR(19) AS (CAST(aIdo AS DATETIME)) STORED; "
      "INSERT INTO alresz (IDa, aKod, aIdo) VALUES (602, 'tz', '2025-07-01 12:00:00');",
      {"SELECT IDa, UNIX_TIMESTAMP(aIdo), aHelyi FROM parceldb.alresz ORDER BY IDa"}},
+    // Written by a session in UTC: the values the script's own UTC gives.
+    {"STORED generated column computed in UTC", "fekves",
+     "ALTER TABLE fekves ADD COLUMN fIdo TIMESTAMP NULL, "
+     "ADD COLUMN fUtc VARCHAR(19) AS (CAST(fIdo AS DATETIME)) STORED; SET time_zone = '+00:00'; "
+     "INSERT INTO fekves (IDf, fIdo) VALUES (703, '2025-07-01 12:00:00');",
+     {"SELECT IDf, UNIX_TIMESTAMP(fIdo), fUtc FROM parceldb.fekves ORDER BY IDf"}},
 };
 
 // The original's default time zone: a fixed one, which the restoring
