@@ -6,8 +6,8 @@
 //
 // Writes FOLDER/NAME (or NAME-2.sql and so on beside an earlier one). The
 // server is the client library's local default: set MYSQL_UNIX_PORT.
+#include <cstdio>
 #include <exception>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 5) {
-        std::cerr << "usage: bench_export DATABASE FOLDER NAME TABLE...\n";
+        std::fputs("usage: bench_export DATABASE FOLDER NAME TABLE...\n", stderr);
         return 2;
     }
     try {
@@ -28,10 +28,10 @@ int main(int argc, char** argv) {
         parceldb::BackupFile file(argv[2], argv[3]);
         parceldb::writeScript(query, file, argv[1], tables);
         file.commit();
-        std::cout << file.path() << "\n";
+        std::printf("%s\n", file.path().c_str());
         return 0;
     } catch (const std::exception& error) {
-        std::cerr << "bench_export: " << error.what() << "\n";
+        std::fprintf(stderr, "bench_export: %s\n", error.what());
         return 1;
     }
 }

@@ -80,7 +80,10 @@ std::string withLettersBeyondTheBmp(StatementExecutor& executor, std::string_vie
                 readRows(
                     executor, "SELECT CONVERT(" + name + " USING utf8mb4) FROM " + copy + " ORDER BY " + name + " + 0",
                     table,
-                    [&type](ResultRow row) { type += (type.back() == '(' ? "" : ",") + stringLiteral(text(row[0])); });
+                    [&type](ResultRow row) {
+                        if (type.back() != '(') type += ',';
+                        type += stringLiteral(text(row[0]));
+                    });
                 type += ")";
                 execute(executor, "DELETE FROM " + copy);
             }
