@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <numeric>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "connection/connection_settings.h"
@@ -328,6 +330,16 @@ private:
     std::chrono::steady_clock::time_point last_;
 };
 
+// MariaDB from 10.2.3 on, as VERSION() names it ("10.11.6-MariaDB-0+deb12u1").
+bool takesExecuteImmediate(const std::string& version) {
+    unsigned major = 0, minor = 0, patch = 0;
+    if (version.find("MariaDB") == std::string::npos ||
+        std::sscanf(version.c_str(), "%u.%u.%u", &major, &minor, &patch) != 3) {
+        return false;
+    }
+    return std::make_tuple(major, minor, patch) >= std::make_tuple(10u, 2u, 3u);
+}
+
 // What the tables read from one database become in the script.
 class ScriptWriter {
 public:
@@ -335,7 +347,7 @@ public:
         : executor_(executor), file_(file), database_(database) {
         const std::array<std::string_view, 1> server{"SELECT VERSION(), @@GLOBAL.time_zone"};
         executor_.selectRows(server, [this](ResultRow row) {
-            mariadb_ = text(row[0]).find("MariaDB") != std::string::npos;
+            executeImmediate_ = takesExecuteImmediate(text(row[0]));
             defaultTimeZone_ = text(row[1]);
         });
     }
@@ -429,10 +441,11 @@ private:
     }
 
     // Each trigger as the server reports it, under the sql_mode and character
-    // set it was made with, which the restore sets around it. On MariaDB the
-    // statement goes over as its bytes, so that the client neither cuts a
-    // comment from its end nor finds a delimiter in it; elsewhere the
-    // delimiter stands on a line of its own, after any comment that ends the body.
+    // set it was made with, which the restore sets around it. On MariaDB
+    // 10.2.3 and later the statement goes over as its bytes, so that the
+    // client neither cuts a comment from its end nor finds a delimiter in it;
+    // elsewhere the delimiter stands on a line of its own, after any comment
+    // that ends the body.
     void writeTriggers(std::string_view table) {
         std::vector<std::string> names;
         readRows(executor_,
@@ -446,7 +459,7 @@ private:
                 std::string trigger =
                     "SET @parceldb_create_sql_mode = @@SQL_MODE, SQL_MODE = " + stringLiteral(text(row[1])) +
                     ", CHARACTER_SET_CLIENT = " + characterSet + ", COLLATION_CONNECTION = " + text(row[4]) + ";\n";
-                if (mariadb_) {
+                if (executeImmediate_) {
                     trigger += "EXECUTE IMMEDIATE _" + characterSet + " X'";
                     appendHex(trigger, text(row[2]));
                     trigger += "';\n";
@@ -461,7 +474,7 @@ private:
     StatementExecutor& executor_;
     BackupFile& file_;
     const std::string database_;
-    bool mariadb_ = false;
+    bool executeImmediate_ = false;
     std::string defaultTimeZone_;
 };
 
