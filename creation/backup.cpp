@@ -173,7 +173,7 @@ std::optional<std::string> BackupBeforeDrops::lockAndKeep(WaitListener& waits) {
         file.write("-- parceldb-create: a „parceldb” adatbázis táblái a törlésük előtt\n"
                    "-- Kiszolgáló: " + commentText(server[0]) + ", idő: " + localTime("%Y-%m-%d %H:%M:%S") + "\n"
                    "-- Visszaállítás: mariadb < " + commentText(file.path()) + "\n");
-        writeScript(executor_, file, existing);
+        writeScript(executor_, file, "parceldb", existing);
         file.write("\n-- A mentés teljes.\n");
         file.commit();
         return file.path();

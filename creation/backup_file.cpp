@@ -19,11 +19,38 @@
 namespace parceldb {
 namespace {
 
-constexpr std::size_t kWriteChunk = 1 << 20;
+constexpr std::size_t kWriteChunk = 64 * 1024;
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
 constexpr std::string_view kNameStart = "parceldb-";
 constexpr std::string_view kTemporaryEnd = ".sql.XXXXXX";
+
+// The first line of every file this program writes, written and synced
+// before anything else: what tells a leftover of a killed backup from a file
+// that merely has such a name. While the file is written the line names it;
+// the commit overwrites it, in place, with a line of the same length.
+constexpr std::string_view kUnfinishedMark = "-- parceldb-create: készülő mentés, ideiglenes neve: ";
+constexpr std::string_view kFinishedMark = "-- parceldb-create: elkészült mentés";
+
+std::string unfinishedLine(std::string_view temporaryName) {
+    return std::string(kUnfinishedMark) + std::string(temporaryName) + "\n";
+}
+
+std::string finishedLine(std::size_t length) {
+    std::string line(kFinishedMark);
+    line.resize(length - 1, ' ');
+    return line + "\n";
+}
+
+std::string_view baseName(std::string_view path) { return path.substr(path.rfind('/') + 1); }
+
+// True when the file opened as `descriptor` begins with the line the program
+// wrote into it while it was the temporary file `name`.
+bool beginsWithUnfinishedLine(int descriptor, std::string_view name) {
+    const std::string expected = unfinishedLine(name);
+    std::string found(expected.size(), '\0');
+    return pread(descriptor, found.data(), found.size(), 0) == static_cast<ssize_t>(found.size()) && found == expected;
+}
 
 // The temporary file being written, for a signal handler to remove: the path
 // is written first, then marked as known.
@@ -86,8 +113,10 @@ std::vector<std::string> removeLeftoverTemporaryFiles(const std::string& folder)
         struct stat status {};
         // A writer that still lives holds its lock; the lock of a killed one
         // went with it. (Opened for writing: on NFS the lock is a write lock.)
+        // Only the line the program wrote first makes the file its own.
         const bool left = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) &&
-                          status.st_uid == geteuid() && flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+                          status.st_uid == geteuid() && flock(descriptor, LOCK_EX | LOCK_NB) == 0 &&
+                          beginsWithUnfinishedLine(descriptor, entry->d_name);
         if (left && unlink(path.c_str()) == 0) removed.push_back(path);
         close(descriptor);
     }
@@ -135,7 +164,9 @@ BackupFile::BackupFile(std::string folder, std::string name, RenameWithoutReplac
     if (descriptor_ < 0) throwErrno(errno);
     temporaryPath_ = pattern;
     knowAtSignal(temporaryPath_);
-    if (fchmod(descriptor_, kFileMode) != 0 || flock(descriptor_, LOCK_EX | LOCK_NB) != 0) {
+    markLength_ = unfinishedLine(baseName(temporaryPath_)).size();
+    if (fchmod(descriptor_, kFileMode) != 0 || flock(descriptor_, LOCK_EX | LOCK_NB) != 0 ||
+        !writeAll(unfinishedLine(baseName(temporaryPath_))) || fsync(descriptor_) != 0) {
         const int error = errno;
         forgetAtSignal();
         close(descriptor_);
@@ -153,27 +184,41 @@ BackupFile::~BackupFile() {
 }
 
 void BackupFile::write(std::string_view bytes) {
+    if (buffer_.size() + bytes.size() > kWriteChunk) {
+        flush();
+        if (bytes.size() >= kWriteChunk) {
+            if (!writeAll(bytes)) throwErrno(errno);
+            return;
+        }
+    }
     buffer_ += bytes;
-    if (buffer_.size() >= kWriteChunk) flush();
 }
 
 void BackupFile::flush() {
-    std::string_view rest = buffer_;
-    while (!rest.empty()) {
-        const ssize_t written = ::write(descriptor_, rest.data(), rest.size());
+    if (!writeAll(buffer_)) throwErrno(errno);
+    buffer_.clear();
+}
+
+bool BackupFile::writeAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor_, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            throwErrno(errno);
+            return false;
         }
-        rest.remove_prefix(static_cast<std::size_t>(written));
+        bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    buffer_.clear();
+    return true;
 }
 
 // The file is closed once it has its name, so that its lock lasts as long as
 // its temporary name.
 void BackupFile::commit() {
     flush();
+    const std::string finished = finishedLine(markLength_);
+    const ssize_t marked = pwrite(descriptor_, finished.data(), finished.size(), 0);
+    if (marked < 0) throwErrno(errno);
+    if (marked != static_cast<ssize_t>(finished.size())) throwErrno(EIO);
     if (fsync(descriptor_) != 0) throwErrno(errno);
     const std::string base = path_.substr(0, path_.size() - (path_.ends_with(".sql") ? 4 : 0));
     for (int number = 1;; ++number) {

@@ -13,7 +13,9 @@ int renameWithoutReplacing(const char* from, const char* to);
 
 // A file that appears under its name whole or not at all: written under a
 // temporary name in the same folder (NAME.XXXXXX, locked with flock while it
-// is written), synced to disk, then renamed. Until commit() succeeds nothing
+// is written), synced to disk, then renamed. Its first line, written and
+// synced before anything else, says it is unfinished and names the temporary
+// file; the commit makes it say the file is finished. Until commit() succeeds nothing
 // of it is left behind, not even when a signal ends the program (see
 // removeTemporaryBackupFile). The folder is made when missing (0700), the
 // file is 0600. Every failure throws std::system_error whose code says why.
@@ -38,6 +40,8 @@ public:
 
 private:
     void flush();
+    // False with errno set when a write fails.
+    bool writeAll(std::string_view bytes);
     // False when `candidate` exists.
     bool giveName(const std::string& candidate);
 
@@ -48,11 +52,14 @@ private:
     std::string buffer_;
     RenameWithoutReplacing rename_;
     bool linkInstead_ = false;
+    std::size_t markLength_ = 0;
 };
 
 // Removes the temporary files that backups of this program left in `folder`
 // when they were killed before they were done (parceldb-….sql.XXXXXX, ours,
-// and locked by no living writer); returns their paths. A finished backup is
+// locked by no living writer, and beginning with the line that names the file
+// as unfinished, which nothing but this program writes); returns their paths.
+// Any other file, whatever its name, stays. A finished backup is
 // never touched, nor a folder that cannot be read.
 std::vector<std::string> removeLeftoverTemporaryFiles(const std::string& folder);
 

@@ -2,28 +2,44 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <numeric>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "connection/connection_settings.h"
 #include "connection/database_error.h"
+#include "creation/backup_definition.h"
+#include "creation/backup_reading.h"
 #include "creation/sql_quoting.h"
 
 namespace parceldb {
+
+using script_reading::appendHex;
+using script_reading::execute;
+using script_reading::inDatabase;
+using script_reading::inTables;
+using script_reading::readRows;
+using script_reading::text;
+
 namespace {
 
 // What mariadb-dump also sets for its restore: the file's own character set,
 // TIMESTAMPs in UTC, which every server knows without time-zone tables, no
 // checks that a restore in table order would trip over, and a SQL mode in
-// which an ID of 0 stays 0 and zero dates go in.
+// which an ID of 0 stays 0 and zero dates go in. Beyond it: rows the table
+// holds against a CHECK constraint added while checks were off, and dates
+// stored under ALLOW_INVALID_DATES, go back in too.
 constexpr std::string_view kScriptSettings =
     "/*!40101 SET NAMES utf8mb4 */;\n"
     "/*!40103 SET TIME_ZONE='+00:00' */;\n"
     "/*!40014 SET UNIQUE_CHECKS=0 */;\n"
     "/*!40014 SET FOREIGN_KEY_CHECKS=0 */;\n"
-    "/*!40101 SET SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;\n"
+    "/*M!100201 SET check_constraint_checks=0 */;\n"
+    "/*!40101 SET SQL_MODE='NO_AUTO_VALUE_ON_ZERO,ALLOW_INVALID_DATES' */;\n"
     "/*!40111 SET SQL_NOTES=0 */;\n"
     "CREATE DATABASE /*!32312 IF NOT EXISTS*/ `parceldb`;\n"
     "USE `parceldb`;\n";
@@ -37,64 +53,7 @@ constexpr std::string_view kReadingForScript =
 
 // A value longer than this goes into the script in pieces of this size.
 constexpr std::size_t kPieceBytes = 256 * 1024;
-constexpr std::string_view kStatementVariable = "@parceldb_create_statement";
-constexpr std::string_view kStatementName = "parceldb_create_statement";
 constexpr std::string_view kValueVariable = "@parceldb_create_value";
-
-std::string text(const std::optional<std::string_view>& value) { return value ? std::string(*value) : std::string(); }
-
-void appendHex(std::string& out, std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const std::size_t start = out.size();
-    out.resize(start + 2 * bytes.size());
-    char* at = out.data() + start;
-    for (unsigned char byte : bytes) {
-        *at++ = kDigits[byte >> 4];
-        *at++ = kDigits[byte & 0x0F];
-    }
-}
-
-bool isAscii(std::string_view sql) {
-    return std::all_of(sql.begin(), sql.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-void execute(StatementExecutor& executor, std::string_view sql) {
-    const std::array<std::string_view, 1> lines{sql};
-    executor.execute(lines);
-}
-
-std::string warningsText(StatementExecutor& executor) {
-    std::string warnings;
-    const std::array<std::string_view, 1> show{"SHOW WARNINGS"};
-    executor.selectRows(show, [&warnings](ResultRow row) {
-        warnings += (warnings.empty() ? "" : "; ") + text(row[2]);
-    });
-    return warnings;
-}
-
-// Reads rows under kScriptReadingSettings. The executor sends its text in the
-// connection's cp1250 while the session reads utf8mb4: a statement naming
-// anything beyond ASCII goes over as hex and is prepared on the server. A
-// warning means a value may have been replaced, so it fails the read.
-void readRows(StatementExecutor& executor, std::string_view sql, std::string_view table, const RowHandler& handler) {
-    const bool prepared = !isAscii(sql);
-    if (prepared) {
-        std::string hex = "SET " + std::string(kStatementVariable) + " = X'";
-        appendHex(hex, sql);
-        execute(executor, hex + "'");
-        execute(executor, "PREPARE " + std::string(kStatementName) + " FROM " + std::string(kStatementVariable));
-    }
-    const std::string run = prepared ? "EXECUTE " + std::string(kStatementName) : std::string(sql);
-    const std::array<std::string_view, 1> lines{run};
-    executor.selectRows(lines, handler);
-    const std::array<std::string_view, 1> count{"SELECT @@warning_count"};
-    const std::optional<std::string> warnings = executor.selectValue(count);
-    if (warnings && *warnings != "0") {
-        throw DatabaseError(0, "a „" + std::string(table) + "” tábla olvasásakor a kiszolgáló figyelmeztetett (" +
-                                   warningsText(executor) + ")");
-    }
-    if (prepared) execute(executor, "DEALLOCATE PREPARE " + std::string(kStatementName));
-}
 
 // How a column's value is read and written back so that it comes back bit for bit.
 enum class ValueForm {
@@ -133,53 +92,92 @@ std::string selected(const Column& column) {
     }
 }
 
-// The value's bytes as X'...' under the column's character set.
-std::string hexLiteral(const Column& column, std::string_view bytes) {
-    std::string literal;
-    literal.reserve(2 * bytes.size() + column.characterSet.size() + 5);
-    if (!column.characterSet.empty()) literal += "_" + column.characterSet + " ";
-    literal += "X'";
-    appendHex(literal, bytes);
-    literal += "'";
-    return literal;
+// Printable ASCII but the quote and the backslash: bytes that every client
+// character set passes on as they are and that need no escape between quotes.
+bool isPlainText(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= ' ' && c <= '~' && c != '\'' && c != '\\'; });
+}
+
+// The value as the script writes it, appended to `out`: bytes under the
+// column's character set (_latin2'...' or _latin2 X'...'), between quotes
+// when they are plain text, else in hex.
+void appendLiteral(std::string& out, const Column& column, const std::optional<std::string_view>& value) {
+    if (!value) {
+        out += "NULL";
+        return;
+    }
+    switch (column.form) {
+    case ValueForm::Plain:
+    case ValueForm::FloatWide: out += *value; return;
+    case ValueForm::Quoted: appendStringLiteral(out, *value); return;
+    case ValueForm::Bits:
+        out += "b'";
+        out += *value;
+        out += '\'';
+        return;
+    case ValueForm::Bytes:
+        if (value->empty()) {
+            out += "''";  // the same in every character set, and the commonest value by far
+            return;
+        }
+        if (!column.characterSet.empty()) {
+            out += '_';
+            out += column.characterSet;
+        }
+        if (isPlainText(*value)) {
+            out += '\'';
+            out += *value;
+            out += '\'';
+            return;
+        }
+        out += column.characterSet.empty() ? "X'" : " X'";
+        appendHex(out, *value);
+        out += '\'';
+        return;
+    }
 }
 
 std::string literal(const Column& column, const std::optional<std::string_view>& value) {
-    if (!value) return "NULL";
-    switch (column.form) {
-    case ValueForm::Plain:
-    case ValueForm::FloatWide: return std::string(*value);
-    case ValueForm::Quoted: return stringLiteral(*value);
-    case ValueForm::Bits: return "b'" + std::string(*value) + "'";
-    case ValueForm::Bytes:
-        if (value->empty()) return "''";  // the same in every character set, and the commonest value by far
-        return hexLiteral(column, *value);
-    }
-    return "NULL";
+    std::string text;
+    appendLiteral(text, column, value);
+    return text;
+}
+
+// No literal of the value is longer than this.
+std::size_t literalBound(const Column& column, const std::optional<std::string_view>& value) {
+    return value ? 2 * value->size() + column.characterSet.size() + 8 : 4;
 }
 
 struct TableShape {
     std::vector<Column> columns;
     bool versioned = false;
+    bool merge = false;            // its rows are those of its underlying tables
+    // Name and expression of each column computed as the row is written,
+    // maybe in the session's time zone.
+    std::vector<std::pair<std::string, std::string>> storedGenerated;
 };
 
-TableShape shapeOf(StatementExecutor& executor, std::string_view table) {
+TableShape shapeOf(StatementExecutor& executor, std::string_view database, std::string_view table) {
     TableShape shape;
-    readRows(executor,
-             "SELECT TABLE_TYPE FROM information_schema.TABLES WHERE TABLE_SCHEMA = 'parceldb' AND TABLE_NAME = " +
-                 stringLiteral(table),
-             table, [&shape](ResultRow row) { shape.versioned = text(row[0]) == "SYSTEM VERSIONED"; });
+    readRows(executor, "SELECT TABLE_TYPE, ENGINE FROM information_schema.TABLES WHERE " + inTables(database, table),
+             table, [&shape](ResultRow row) {
+                 shape.versioned = text(row[0]) == "SYSTEM VERSIONED";
+                 shape.merge = text(row[1]) == "MRG_MyISAM";
+             });
     // Generated columns are made anew by the restore; the period's own
     // columns of a versioned table are written with its history.
     bool periodColumns = false;
     readRows(executor,
-             "SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_SET_NAME, IS_GENERATED, GENERATION_EXPRESSION "
-             "FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = 'parceldb' AND TABLE_NAME = " +
-                 stringLiteral(table) + " ORDER BY ORDINAL_POSITION",
+             "SELECT COLUMN_NAME, DATA_TYPE, CHARACTER_SET_NAME, IS_GENERATED, GENERATION_EXPRESSION, EXTRA "
+             "FROM information_schema.COLUMNS WHERE " +
+                 inTables(database, table) + " ORDER BY ORDINAL_POSITION",
              table, [&](ResultRow row) {
                  const std::string expression = text(row[4]);
                  const bool period = expression == "ROW START" || expression == "ROW END";
                  periodColumns = periodColumns || period;
+                 if (text(row[5]).find("STORED GENERATED") != std::string::npos) {
+                     shape.storedGenerated.emplace_back(text(row[0]), expression);
+                 }
                  if (text(row[3]) != "NEVER" && !(shape.versioned && period)) return;
                  shape.columns.push_back({text(row[0]), formOf(text(row[1])), text(row[2]), {}});
              });
@@ -191,14 +189,54 @@ TableShape shapeOf(StatementExecutor& executor, std::string_view table) {
     return shape;
 }
 
-// Rows gathered into INSERTs of at most kScriptStatementBytes; a row too long
-// for one statement has its longest values built up in a user variable first.
+// Rows gathered into INSERTs of at most kScriptStatementBytes, written as
+// they come; a row too long for one statement has its longest values built
+// up in a user variable first.
 class RowWriter {
 public:
     RowWriter(BackupFile& file, const std::vector<Column>& columns, std::string insertStart)
         : file_(file), columns_(columns), insertStart_(std::move(insertStart)) {}
 
     void add(ResultRow row) {
+        std::size_t bound = insertStart_.size() + 4;
+        for (std::size_t at = 0; at < columns_.size(); ++at) bound += literalBound(columns_[at], row[at]) + 1;
+        if (bound > kScriptStatementBytes) {
+            addLong(row);
+            return;
+        }
+        values_.clear();
+        values_ += '(';
+        for (std::size_t at = 0; at < columns_.size(); ++at) {
+            if (at != 0) values_ += ',';
+            appendLiteral(values_, columns_[at], row[at]);
+        }
+        values_ += ')';
+        place(values_);
+    }
+
+    void finish() {
+        if (!open_) return;
+        file_.write(";\n");
+        open_ = false;
+    }
+
+private:
+    // Into the INSERT being written, or into a new one where it would grow too long.
+    void place(std::string_view values) {
+        if (open_ && statementLength_ + values.size() + 3 > kScriptStatementBytes) finish();
+        if (open_) {
+            file_.write(",");
+            ++statementLength_;
+        } else {
+            file_.write(insertStart_);
+            statementLength_ = insertStart_.size();
+            open_ = true;
+        }
+        file_.write(values);
+        statementLength_ += values.size();
+    }
+
+    void addLong(ResultRow row) {
         std::vector<std::string> literals(columns_.size());
         std::size_t length = insertStart_.size() + 4;
         for (std::size_t at = 0; at < columns_.size(); ++at) {
@@ -221,35 +259,23 @@ public:
         for (std::size_t at = 0; at < columns_.size(); ++at) {
             if (!literals[at].empty()) continue;
             literals[at] = std::string(kValueVariable) + std::to_string(at);
-            length += literals[at].size();
             inVariables.push_back(at);
         }
         if (!inVariables.empty()) {
             finish();
             for (std::size_t at : inVariables) writeInPieces(literals[at], *row[at]);
         }
-
-        if (!insert_.empty() && insert_.size() + length - insertStart_.size() > kScriptStatementBytes) finish();
-        insert_ += insert_.empty() ? insertStart_ : ",";
-        insert_ += '(';
-        for (std::size_t at = 0; at < literals.size(); ++at) {
-            if (at != 0) insert_ += ',';
-            insert_ += literals[at];
-        }
-        insert_ += ')';
+        std::string values = "(";
+        for (std::size_t at = 0; at < literals.size(); ++at) values += (at == 0 ? "" : ",") + literals[at];
+        place(values + ")");
         if (!inVariables.empty()) {
             finish();
             std::string release = "SET ";
-            for (std::size_t at : inVariables) release += literals[at] + " = NULL" + (at == inVariables.back() ? ";\n" : ", ");
+            for (std::size_t at : inVariables) {
+                release += literals[at] + " = NULL" + (at == inVariables.back() ? ";\n" : ", ");
+            }
             file_.write(release);
         }
-    }
-
-    void finish() {
-        if (insert_.empty()) return;
-        insert_ += ";\n";
-        file_.write(insert_);
-        insert_.clear();
     }
 
 private:
@@ -267,58 +293,190 @@ private:
     BackupFile& file_;
     const std::vector<Column>& columns_;
     const std::string insertStart_;
-    std::string insert_;
+    std::string values_;  // the row being written, its room kept from row to row
+    bool open_ = false;   // an INSERT is written up to its last row
+    std::size_t statementLength_ = 0;
 };
 
-// Each trigger as the server reports it, under the sql_mode and character
-// set it was made with, which the restore sets around it.
-void writeTriggers(StatementExecutor& executor, BackupFile& file, std::string_view table) {
-    std::vector<std::string> names;
-    readRows(executor,
-             "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = 'parceldb' "
-             "AND EVENT_OBJECT_TABLE = " + stringLiteral(table) +
-                 " ORDER BY EVENT_MANIPULATION, ACTION_TIMING, ACTION_ORDER",
-             table, [&names](ResultRow row) { names.push_back(text(row[0])); });
-    for (const std::string& name : names) {
-        readRows(executor, "SHOW CREATE TRIGGER " + inParceldb(name), table, [&file](ResultRow row) {
-            file.write("SET @parceldb_create_sql_mode = @@SQL_MODE, SQL_MODE = " + stringLiteral(text(row[1])) +
-                       ", CHARACTER_SET_CLIENT = " + text(row[3]) + ", COLLATION_CONNECTION = " + text(row[4]) +
-                       ";\nDELIMITER ;;\n" + text(row[2]) +
-                       " ;;\nDELIMITER ;\nSET SQL_MODE = @parceldb_create_sql_mode;\n/*!40101 SET NAMES utf8mb4 */;\n");
+// Rows written so far against the server's estimate, told at most every kReportEvery.
+class ProgressReport {
+public:
+    ProgressReport(const ScriptProgress& progress, std::uint64_t estimated)
+        : progress_(progress), estimated_(estimated) {
+        report();
+    }
+
+    void addRow() {
+        ++written_;
+        if (!progress_ || written_ % kRowsBetweenClockReadings != 0) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ >= kReportEvery) report();
+    }
+
+    void finish() { report(); }
+
+private:
+    static constexpr std::uint64_t kRowsBetweenClockReadings = 1024;
+    static constexpr std::chrono::milliseconds kReportEvery{250};
+
+    void report() {
+        last_ = std::chrono::steady_clock::now();
+        if (progress_) progress_(written_, std::max(written_, estimated_));
+    }
+
+    const ScriptProgress& progress_;
+    const std::uint64_t estimated_;
+    std::uint64_t written_ = 0;
+    std::chrono::steady_clock::time_point last_;
+};
+
+// MariaDB from 10.2.3 on, as VERSION() names it ("10.11.6-MariaDB-0+deb12u1").
+bool takesExecuteImmediate(const std::string& version) {
+    unsigned major = 0, minor = 0, patch = 0;
+    if (version.find("MariaDB") == std::string::npos ||
+        std::sscanf(version.c_str(), "%u.%u.%u", &major, &minor, &patch) != 3) {
+        return false;
+    }
+    return std::make_tuple(major, minor, patch) >= std::make_tuple(10u, 2u, 3u);
+}
+
+// What the tables read from one database become in the script.
+class ScriptWriter {
+public:
+    ScriptWriter(StatementExecutor& executor, BackupFile& file, std::string_view database)
+        : executor_(executor), file_(file), database_(database) {
+        const std::array<std::string_view, 1> server{"SELECT VERSION(), @@GLOBAL.time_zone"};
+        executor_.selectRows(server, [this](ResultRow row) {
+            executeImmediate_ = takesExecuteImmediate(text(row[0]));
+            defaultTimeZone_ = text(row[1]);
         });
     }
-}
 
-void writeTable(StatementExecutor& executor, BackupFile& file, std::string_view table) {
-    std::string definition;
-    readRows(executor, "SHOW CREATE TABLE " + inParceldb(table), table,
-             [&definition](ResultRow row) { definition = text(row[1]); });
-    const std::string name = quotedIdentifier(table);
-    file.write("\nDROP TABLE IF EXISTS " + name + ";\n" + definition + ";\n");
+    std::uint64_t estimatedRows(std::span<const std::string> tables) {
+        std::string names;
+        for (const std::string& table : tables) {
+            if (!names.empty()) names += ',';
+            names += stringLiteral(table);
+        }
+        std::uint64_t rows = 0;
+        readRows(executor_,
+                 "SELECT CAST(COALESCE(SUM(TABLE_ROWS), 0) AS UNSIGNED) FROM information_schema.TABLES WHERE "
+                 "TABLE_SCHEMA = " +
+                     stringLiteral(database_) + " AND TABLE_NAME IN (" + names +
+                     ") AND COALESCE(ENGINE, '') <> 'MRG_MyISAM'",
+                 database_, [&rows](ResultRow row) { rows = std::stoull(text(row[0])); });
+        return rows;
+    }
 
-    const TableShape shape = shapeOf(executor, table);
-    std::string columnList, selection;
-    for (const Column& column : shape.columns) {
-        columnList += (columnList.empty() ? "" : ",") + quotedIdentifier(column.name);
-        selection += (selection.empty() ? "" : ", ") + selected(column);
+    void writeTable(std::string_view table, ProgressReport& progress) {
+        std::string definition;
+        readRows(executor_, "SHOW CREATE TABLE " + inDatabase(database_, table), table,
+                 [&definition](ResultRow row) { definition = text(row[1]); });
+        const TableShape shape = shapeOf(executor_, database_, table);
+        definition = withLettersBeyondTheBmp(executor_, database_, table, std::move(definition));
+        const std::string name = quotedIdentifier(table);
+        file_.write("\nDROP TABLE IF EXISTS " + name + ";\n" + definition + ";\n");
+        if (!shape.merge) writeRows(table, shape, progress);
+        writeTriggers(table);
     }
-    if (shape.versioned) file.write("SET @@SESSION.system_versioning_insert_history = 1;\n");
-    file.write("/*!40000 ALTER TABLE " + name + " DISABLE KEYS */;\n");
-    RowWriter rows(file, shape.columns, "INSERT INTO " + name + " (" + columnList + ") VALUES ");
-    try {
-        readRows(executor,
-                 "SELECT " + selection + " FROM " + inParceldb(table) + (shape.versioned ? " FOR SYSTEM_TIME ALL" : ""),
-                 table, [&rows](ResultRow row) { rows.add(row); });
-    } catch (const DatabaseError& error) {
-        if (error.errorNumber() == 0) throw;  // a warning, which names the table already
-        throw DatabaseError(error.errorNumber(),
-                            "a „" + std::string(table) + "” tábla sorai nem olvashatók (" + error.what() + ")");
+
+private:
+    void writeRows(std::string_view table, const TableShape& shape, ProgressReport& progress) {
+        const std::string name = quotedIdentifier(table);
+        std::string columnList, selection;
+        for (const Column& column : shape.columns) {
+            if (!columnList.empty()) {
+                columnList += ',';
+                selection += ", ";
+            }
+            columnList += quotedIdentifier(column.name);
+            selection += selected(column);
+        }
+        if (shape.versioned) file_.write("SET @@SESSION.system_versioning_insert_history = 1;\n");
+        file_.write("/*!40000 ALTER TABLE " + name + " DISABLE KEYS */;\n");
+        RowWriter rows(file_, shape.columns, "INSERT INTO " + name + " (" + columnList + ") VALUES ");
+        try {
+            readRows(executor_,
+                     "SELECT " + selection + " FROM " + inDatabase(database_, table) +
+                         (shape.versioned ? " FOR SYSTEM_TIME ALL" : ""),
+                     table, [&rows, &progress](ResultRow row) {
+                         rows.add(row);
+                         progress.addRow();
+                     });
+        } catch (const DatabaseError& error) {
+            if (error.errorNumber() == 0) throw;  // a warning, which names the table already
+            throw DatabaseError(error.errorNumber(),
+                                "a „" + std::string(table) + "” tábla sorai nem olvashatók (" + error.what() + ")");
+        }
+        rows.finish();
+        file_.write("/*!40000 ALTER TABLE " + name + " ENABLE KEYS */;\n");
+        if (!computedInUtc(table, shape)) {
+            // The rows went in under UTC, so that each TIMESTAMP is exact; a
+            // stored value that UTC does not give was most likely computed in
+            // the server's default time zone, and is computed again so.
+            file_.write("SET TIME_ZONE = " + stringLiteral(defaultTimeZone_) + ";\n" +
+                        (shape.versioned ? "SET @@SESSION.system_versioning_alter_history = KEEP;\n" : "") +
+                        "ALTER TABLE " + name + " FORCE, ALGORITHM = COPY;\n" +
+                        (shape.versioned ? "SET @@SESSION.system_versioning_alter_history = ERROR;\n" : "") +
+                        "/*!40103 SET TIME_ZONE='+00:00' */;\n");
+        }
+        if (shape.versioned) file_.write("SET @@SESSION.system_versioning_insert_history = 0;\n");
     }
-    rows.finish();
-    file.write("/*!40000 ALTER TABLE " + name + " ENABLE KEYS */;\n");
-    if (shape.versioned) file.write("SET @@SESSION.system_versioning_insert_history = 0;\n");
-    writeTriggers(executor, file, table);
-}
+
+    // True when every stored generated value of the table is what UTC, the
+    // script's time zone, computes (so also when there is none).
+    bool computedInUtc(std::string_view table, const TableShape& shape) {
+        if (shape.storedGenerated.empty() || defaultTimeZone_ == "+00:00") return true;
+        std::string differs;
+        for (const auto& [name, expression] : shape.storedGenerated) {
+            differs += (differs.empty() ? "NOT (" : " OR NOT (") + quotedIdentifier(name) + " <=> (" + expression + "))";
+        }
+        bool found = false;
+        readRows(
+            executor_,
+            "SELECT EXISTS (SELECT 1 FROM " + inDatabase(database_, table) +
+                (shape.versioned ? " FOR SYSTEM_TIME ALL" : "") + " WHERE " + differs + ")",
+            table, [&found](ResultRow row) { found = text(row[0]) == "1"; }, script_reading::Warnings::allowed);
+        return !found;
+    }
+
+    // Each trigger as the server reports it, under the sql_mode and character
+    // set it was made with, which the restore sets around it. On MariaDB
+    // 10.2.3 and later the statement goes over as its bytes, so that the
+    // client neither cuts a comment from its end nor finds a delimiter in it;
+    // elsewhere the delimiter stands on a line of its own, after any comment
+    // that ends the body.
+    void writeTriggers(std::string_view table) {
+        std::vector<std::string> names;
+        readRows(executor_,
+                 "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = " +
+                     stringLiteral(database_) + " AND EVENT_OBJECT_TABLE = " + stringLiteral(table) +
+                     " ORDER BY EVENT_MANIPULATION, ACTION_TIMING, ACTION_ORDER",
+                 table, [&names](ResultRow row) { names.push_back(text(row[0])); });
+        for (const std::string& name : names) {
+            readRows(executor_, "SHOW CREATE TRIGGER " + inDatabase(database_, name), table, [this](ResultRow row) {
+                const std::string characterSet = text(row[3]);
+                std::string trigger =
+                    "SET @parceldb_create_sql_mode = @@SQL_MODE, SQL_MODE = " + stringLiteral(text(row[1])) +
+                    ", CHARACTER_SET_CLIENT = " + characterSet + ", COLLATION_CONNECTION = " + text(row[4]) + ";\n";
+                if (executeImmediate_) {
+                    trigger += "EXECUTE IMMEDIATE _" + characterSet + " X'";
+                    appendHex(trigger, text(row[2]));
+                    trigger += "';\n";
+                } else {
+                    trigger += "DELIMITER ;;\n" + text(row[2]) + "\n;;\nDELIMITER ;\n";
+                }
+                file_.write(trigger + "SET SQL_MODE = @parceldb_create_sql_mode;\n/*!40101 SET NAMES utf8mb4 */;\n");
+            });
+        }
+    }
+
+    StatementExecutor& executor_;
+    BackupFile& file_;
+    const std::string database_;
+    bool executeImmediate_ = false;
+    std::string defaultTimeZone_;
+};
 
 // Back to how the connection reads: its own character set, the server's time zone.
 std::string readingAsConnection() {
@@ -329,11 +487,15 @@ std::string readingAsConnection() {
 
 }  // namespace
 
-void writeScript(StatementExecutor& executor, BackupFile& file, std::span<const std::string> tables) {
+void writeScript(StatementExecutor& executor, BackupFile& file, std::string_view database,
+                 std::span<const std::string> tables, const ScriptProgress& progress) {
     file.write(kScriptSettings);
     execute(executor, kReadingForScript);
     try {
-        for (const std::string& table : tables) writeTable(executor, file, table);
+        ScriptWriter writer(executor, file, database);
+        ProgressReport report(progress, progress ? writer.estimatedRows(tables) : 0);
+        for (const std::string& table : tables) writer.writeTable(table, report);
+        report.finish();
     } catch (...) {
         // The session may live on (the window keeps its connection); the
         // failure of the script is the one reported, not this one's.

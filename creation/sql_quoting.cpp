@@ -11,22 +11,28 @@ std::string quotedIdentifier(std::string_view name) {
     return quoted + "`";
 }
 
-std::string stringLiteral(std::string_view text) {
-    std::string literal = "'";
-    literal.reserve(text.size() + 2);
+void appendStringLiteral(std::string& out, std::string_view text) {
+    out += '\'';
     for (char c : text) {
         switch (c) {
-        case '\0': literal += "\\0"; break;
-        case '\n': literal += "\\n"; break;
-        case '\r': literal += "\\r"; break;
-        case '\x1a': literal += "\\Z"; break;
-        case '\\': literal += "\\\\"; break;
-        case '\'': literal += "\\'"; break;
-        case '"': literal += "\\\""; break;
-        default: literal += c;
+        case '\0': out += "\\0"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\x1a': out += "\\Z"; break;
+        case '\\': out += "\\\\"; break;
+        case '\'': out += "\\'"; break;
+        case '"': out += "\\\""; break;
+        default: out += c;
         }
     }
-    return literal + "'";
+    out += '\'';
+}
+
+std::string stringLiteral(std::string_view text) {
+    std::string literal;
+    literal.reserve(text.size() + 2);
+    appendStringLiteral(literal, text);
+    return literal;
 }
 
 std::string inParceldb(std::string_view table) { return "`parceldb`." + quotedIdentifier(table); }

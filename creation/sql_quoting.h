@@ -13,6 +13,8 @@ namespace parceldb {
 std::string quotedIdentifier(std::string_view name);
 // 'text', with NUL, line breaks, Ctrl-Z, backslash and both quotes escaped.
 std::string stringLiteral(std::string_view text);
+// The same, appended to `out`: for the rows of a backup, value after value.
+void appendStringLiteral(std::string& out, std::string_view text);
 // `parceldb`.`table`
 std::string inParceldb(std::string_view table);
 

@@ -64,6 +64,13 @@ const std::vector<Case> kCases{
      "ADD COLUMN nCp1250 VARCHAR(20) CHARACTER SET cp1250, ADD COLUMN nUtf8 VARCHAR(20) CHARACTER SET utf8mb4; "
      "INSERT INTO tulaj (IDn, nKod, nLatin2, nCp1250, nUtf8) VALUES (300, 't300', 'Šťžśąź', 'Šťžśąź', 'Šťžśąź ő ∑');",
      {"SELECT IDn, HEX(nLatin2), HEX(nCp1250), HEX(nUtf8) FROM parceldb.tulaj ORDER BY IDn"}},
+    // Plain ASCII goes between quotes, under the column's character set: the
+    // UTF-16 of 乡 is the bytes of "Na".
+    {"plain text in UTF-16 and binary columns", "tulaj",
+     "ALTER TABLE tulaj ADD COLUMN nUtf16 VARCHAR(10) CHARACTER SET utf16, ADD COLUMN nNyers VARBINARY(20); "
+     "INSERT INTO tulaj (IDn, nKod, nUtf16, nNyers) VALUES (301, 't301', '乡乡', 'sima \"szöveg\"'), "
+     "(302, 't302', 'Na', 'plain \"text\"');",
+     {"SELECT IDn, HEX(nUtf16), HEX(nNyers) FROM parceldb.tulaj ORDER BY IDn"}},
     {"TIMESTAMP in the repeated hour (Europe/Budapest)", "munk",
      "ALTER TABLE munk ADD COLUMN xModositva TIMESTAMP NULL DEFAULT NULL; SET time_zone = '+00:00'; "
      "INSERT INTO munk (IDx, xhSzam, xModositva) VALUES "
@@ -97,7 +104,60 @@ const std::vector<Case> kCases{
      "ALTER TABLE tforma ADD COLUMN `terület_m²` DECIMAL(12, 2); "
      "INSERT INTO tforma (IDu, uKod, `terület_m²`) VALUES (800, 'c800', 1234.5);",
      {"SELECT IDu, `terület_m²` FROM parceldb.tforma ORDER BY IDu"}},
+    // SHOW CREATE TABLE shows each of these letters as '?'; the members and
+    // defaults are read back by giving a temporary copy of the columns each
+    // member by its number, and a row of defaults.
+    {"ENUM and SET members and a DEFAULT beyond the BMP", "tforma",
+     "ALTER TABLE tforma ADD COLUMN uJel ENUM('🏠', '🌳', 'b?') CHARACTER SET utf8mb4, "
+     "ADD COLUMN uMegj VARCHAR(20) CHARACTER SET utf8mb4 DEFAULT '🏠 ház', "
+     "ADD COLUMN uFajta SET('🌲', 'x') CHARACTER SET utf8mb4 DEFAULT '🌲'; "
+     "INSERT INTO tforma (IDu, uKod, uJel, uFajta) VALUES (801, 'e801', '🌳', '🌲,x'), (802, 'e802', 'b?', '');",
+     {"SELECT IDu, HEX(uJel), HEX(uMegj), HEX(uFajta) FROM parceldb.tforma ORDER BY IDu",
+      "CREATE TEMPORARY TABLE parceldb.tagok SELECT uJel, uMegj, uFajta FROM parceldb.tforma LIMIT 0; "
+      "INSERT INTO parceldb.tagok (uJel, uFajta) VALUES (1, 1), (2, 2), (3, 3); "
+      "INSERT INTO parceldb.tagok () VALUES (); SELECT HEX(uJel), HEX(uMegj), HEX(uFajta) FROM parceldb.tagok"}},
+    // Made through EXECUTE IMMEDIATE: the client would cut the comments off.
+    {"triggers whose bodies end in a comment", "tabla",
+     "EXECUTE IMMEDIATE 'CREATE TRIGGER tabla_kod BEFORE INSERT ON tabla FOR EACH ROW "
+     "SET NEW.tKod = UPPER(NEW.tKod) # nagybetűvel'; "
+     "EXECUTE IMMEDIATE 'CREATE TRIGGER tabla_megnev BEFORE UPDATE ON tabla FOR EACH ROW "
+     "SET NEW.tMegnev = TRIM(NEW.tMegnev) -- szóközök nélkül'; "
+     "INSERT INTO tabla (IDt, tKod, tMegnev) VALUES (900, 'abc', 'első');",
+     {"SELECT IDt, HEX(tKod) FROM parceldb.tabla ORDER BY IDt",
+      "SELECT TRIGGER_NAME, HEX(ACTION_STATEMENT), SQL_MODE, CHARACTER_SET_CLIENT FROM information_schema.TRIGGERS "
+      "WHERE TRIGGER_SCHEMA = 'parceldb' AND EVENT_OBJECT_TABLE = 'tabla' ORDER BY TRIGGER_NAME"}},
+    // Its rows are tabla's: written as its own they would go into tabla twice.
+    {"MERGE table over another of the eleven", "haszn",
+     "DROP TABLE haszn; CREATE TABLE haszn LIKE tabla; "
+     "ALTER TABLE haszn ENGINE=MRG_MyISAM UNION=(tabla) INSERT_METHOD=LAST;",
+     {"SELECT COUNT(*), SUM(IDt) FROM parceldb.tabla", "SELECT IDt, HEX(tKod) FROM parceldb.haszn ORDER BY IDt"}},
+    {"dates stored under ALLOW_INVALID_DATES", "berlo",
+     "ALTER TABLE berlo ADD COLUMN bSzerzodes DATE, ADD COLUMN bLejar DATETIME; "
+     "SET sql_mode = 'ALLOW_INVALID_DATES'; INSERT INTO berlo (IDb, bNeve, bSzerzodes, bLejar) "
+     "VALUES (101, 'február', '2024-02-30', '2025-04-31 12:00:00');",
+     {"SELECT IDb, bSzerzodes, bLejar FROM parceldb.berlo ORDER BY IDb"}},
+    {"rows against a CHECK added with checks off", "muvag",
+     "SET check_constraint_checks = 0; "
+     "ALTER TABLE muvag ADD CONSTRAINT mKod_hossza CHECK (CHAR_LENGTH(mKod) = 5); "
+     "INSERT INTO muvag (IDm, mKod) VALUES (202, 'rövid');",
+     {"SELECT IDm, HEX(mKod) FROM parceldb.muvag ORDER BY IDm"}},
+    // Written in the original's default time zone (see kOriginalTimeZone).
+    {"STORED generated column in the session's time zone", "alresz",
+     "ALTER TABLE alresz ADD COLUMN aIdo TIMESTAMP NULL, "
+     "ADD COLUMN aHelyi VARCHAR(19) AS (CAST(aIdo AS DATETIME)) STORED; "
+     "INSERT INTO alresz (IDa, aKod, aIdo) VALUES (602, 'tz', '2025-07-01 12:00:00');",
+     {"SELECT IDa, UNIX_TIMESTAMP(aIdo), aHelyi FROM parceldb.alresz ORDER BY IDa"}},
+    // Written by a session in UTC: the values the script's own UTC gives.
+    {"STORED generated column computed in UTC", "fekves",
+     "ALTER TABLE fekves ADD COLUMN fIdo TIMESTAMP NULL, "
+     "ADD COLUMN fUtc VARCHAR(19) AS (CAST(fIdo AS DATETIME)) STORED; SET time_zone = '+00:00'; "
+     "INSERT INTO fekves (IDf, fIdo) VALUES (703, '2025-07-01 12:00:00');",
+     {"SELECT IDf, UNIX_TIMESTAMP(fIdo), fUtc FROM parceldb.fekves ORDER BY IDf"}},
 };
+
+// The original's default time zone: a fixed one, which the restoring
+// servers know without time-zone tables.
+const std::string kOriginalTimeZone = "+01:00";
 
 // What a case's restore must share with its original: the table's definition
 // (AUTO_INCREMENT included), every row, and the case's own readings.
@@ -162,6 +222,7 @@ protected:
         read(*original_, "DROP DATABASE IF EXISTS parceldb");
         commandOutput(shellQuoted(PARCELDB_PROGRAM) + " --no-defaults --socket=" +
                       shellQuoted(original_->socketPath()) + " --batch --force --no-backup 2>&1");
+        read(*original_, "SET GLOBAL time_zone = '" + kOriginalTimeZone + "'");
         for (const Case& each : kCases) read(*original_, "SET NAMES utf8mb4; USE parceldb; " + each.change);
     }
     static void TearDownTestSuite() {
@@ -173,14 +234,16 @@ protected:
     }
 
     // The program's script of `tables`, written from the original server.
-    static std::string programScript(const std::vector<std::string>& tables, const std::string& name) {
+    static std::string programScript(const std::vector<std::string>& tables, const std::string& name,
+                                     const std::string& database = "parceldb",
+                                     const parceldb::ScriptProgress& progress = {}) {
         parceldb::ConnectionOptions options;
         options.socket = original_->socketPath();
         parceldb::Connection connection(parceldb::defaultClientLibraryNames(), options);
         parceldb::Query query(connection);
         parceldb::BackupFile file(kWorkFolder, name);
         fs::remove(file.path());
-        parceldb::writeScript(query, file, tables);
+        parceldb::writeScript(query, file, database, tables, progress);
         file.commit();
         return file.path();
     }
@@ -259,6 +322,51 @@ TEST_F(RoundTripTest, EveryCaseComesBackAsTheOriginalHasIt) {
                    << " |\n";
         }
     }
+}
+
+// What the run writes once it has moved the tables into a kept database:
+// those tables come back into parceldb, and the rows written are told as they go.
+TEST_F(RoundTripTest, TablesOfAKeptDatabaseComeBackIntoParceldbAndTheRowsWrittenAreTold) {
+    const std::string kept = "parceldb_kept_20261218_041500";
+    const std::vector<std::string> tables{"munk", "varos"};
+    std::string copy = "DROP DATABASE IF EXISTS " + kept + "; CREATE DATABASE " + kept + "; ";
+    for (const std::string& table : tables) {
+        copy += "CREATE TABLE " + kept + "." + table + " LIKE parceldb." + table + "; INSERT INTO " + kept + "." +
+                table + " SELECT * FROM parceldb." + table + "; ";
+    }
+    // A trigger as a move re-creates it: its own statement, in the kept database.
+    read(*original_, copy + "USE " + kept + "; EXECUTE IMMEDIATE 'CREATE TRIGGER varos_kod BEFORE INSERT ON varos "
+                     "FOR EACH ROW SET NEW.vKod = UPPER(NEW.vKod) -- nagybetűvel'");
+    const auto checks = [&tables](const std::string& database) {
+        std::vector<std::string> list{"SELECT TRIGGER_NAME, EVENT_OBJECT_TABLE, HEX(ACTION_STATEMENT) FROM "
+                                      "information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" + database + "'"};
+        for (const std::string& table : tables) {
+            list.push_back("SHOW CREATE TABLE " + database + "." + table);
+            list.push_back("SET time_zone = '+00:00'; SELECT * FROM " + database + "." + table + " ORDER BY 1");
+        }
+        return list;
+    };
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+    const std::string file = programScript(tables, "kept.sql", kept, [&told](std::uint64_t written, std::uint64_t estimated) {
+        told.emplace_back(written, estimated);
+    });
+    ASSERT_EQ(restore(*stock_, file), "") << file;
+    std::vector<std::string> original, restored;
+    for (const std::string& check : checks(kept)) original.push_back(read(*original_, check));
+    for (const std::string& check : checks("parceldb")) restored.push_back(read(*stock_, check));
+    EXPECT_EQ(restored, original);
+    EXPECT_EQ(read(*stock_, "SHOW DATABASES LIKE 'parceldb_kept%'"), "");
+
+    const std::uint64_t rows = std::stoull(read(*original_, "SELECT (SELECT COUNT(*) FROM " + kept + ".munk) + "
+                                                            "(SELECT COUNT(*) FROM " + kept + ".varos)"));
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told.front().first, 0u);
+    EXPECT_EQ(told.back(), std::make_pair(rows, rows));
+    for (std::size_t at = 1; at < told.size(); ++at) {
+        EXPECT_LE(told[at - 1].first, told[at].first);
+        EXPECT_LE(told[at].first, told[at].second);
+    }
+    read(*original_, "DROP DATABASE " + kept);
 }
 
 }  // namespace
