@@ -113,6 +113,19 @@ std::string answerOnceEqual(const PrivateServer& server, const std::string& sql,
 
 // ---- Galera --------------------------------------------------------------------
 
+// Waits until `node` has applied everything the cluster ordered before now:
+// a run that just ended on the other node is complete here only then. The
+// wait is the test's own session's; the runs' sessions are left as they are.
+void waitForAppliedOrder(const PrivateServer& node) {
+    node.query("SET SESSION wsrep_sync_wait = 15; SELECT COUNT(*) FROM parceldb_create.run_turn");
+}
+
+// `node`'s dump once it has applied what the cluster ordered.
+std::string appliedDump(const PrivateServer& node) {
+    waitForAppliedOrder(node);
+    return node.dumpParceldb();
+}
+
 struct GaleraNode {
     std::string address;
     int groupPort = 0;
@@ -176,8 +189,9 @@ std::string stuckBesideWrites(const PrivateServer& server) {
 }
 
 // Who holds the cluster's turn: the row's connection id, 0 when nobody does.
+// Read once the node has applied what the cluster ordered.
 std::string turnHolder(const PrivateServer& server) {
-    return server.query("SELECT connection_id FROM parceldb_create.run_turn");
+    return server.query("SET SESSION wsrep_sync_wait = 15; SELECT connection_id FROM parceldb_create.run_turn");
 }
 
 bool waited(const RecordingProgress& progress) {
@@ -218,9 +232,9 @@ TEST_F(GaleraTest, WithReplicatedMyIsamRowsBothNodesEndIdentical) {
     RecordingProgress progress;
     EXPECT_EQ(runOn(*first_.server, progress), "");
     EXPECT_EQ(progress.events, kCompleteRunEvents);
-    const std::string dump = first_.server->dumpParceldb();
+    const std::string dump = appliedDump(*first_.server);
     EXPECT_NE(dump.find("INSERT INTO `varos`"), std::string::npos);
-    EXPECT_EQ(dumpOnceEqual(*second_.server, dump), dump);
+    EXPECT_EQ(appliedDump(*second_.server), dump);
     EXPECT_EQ(second_.server->query("SHOW GRANTS FOR parceldb@localhost"),
               first_.server->query("SHOW GRANTS FOR parceldb@localhost"));
     setWsrepMode("");
@@ -267,9 +281,9 @@ TEST_F(GaleraTest, RunsStartedAtOnceOnBothNodesTakeTurnsAndNeverWedgeTheCluster)
         }
         EXPECT_EQ(stuckStatements(*first_.server), "");
         EXPECT_EQ(stuckStatements(*second_.server), "");
-        const std::string dump = first_.server->dumpParceldb();
+        const std::string dump = appliedDump(*first_.server);
         EXPECT_NE(dump.find("INSERT INTO `varos`"), std::string::npos);
-        EXPECT_EQ(dumpOnceEqual(*second_.server, dump), dump);
+        EXPECT_EQ(appliedDump(*second_.server), dump);
         EXPECT_EQ(turnHolder(*first_.server), "0\n");
         EXPECT_EQ(first_.server->query("SELECT IS_USED_LOCK('parceldb-create')"), "NULL\n");
         EXPECT_EQ(second_.server->query("SELECT IS_USED_LOCK('parceldb-create')"), "NULL\n");
@@ -409,8 +423,8 @@ TEST_F(GaleraTest, ARunWhileRowsAreWrittenThroughTheOtherNodeStopsBeforeItsFirst
         << "the last row written is kept";
     EXPECT_EQ(stuckStatements(*first_.server), "");
     EXPECT_EQ(stuckStatements(*second_.server), "");
-    const std::string dump = first_.server->dumpParceldb();
-    EXPECT_EQ(dumpOnceEqual(*second_.server, dump), dump);
+    const std::string dump = appliedDump(*first_.server);
+    EXPECT_EQ(appliedDump(*second_.server), dump);
     setWsrepMode("");
 }
 
