@@ -65,6 +65,11 @@ void TurnKeeper::keep() {
                            ? error
                            : DatabaseError(error.errorNumber(), std::string(kTurnNotRenewed) + "\n" + error.what());
             return;
+        } catch (const std::exception& error) {
+            // Nothing may leave the thread; the run hears of it before its next statement.
+            const std::lock_guard lock(mutex_);
+            failure_ = DatabaseError(0, std::string(kTurnNotRenewed) + "\n" + error.what());
+            return;
         }
     }
 }

@@ -161,12 +161,13 @@ protected:
     // The second node takes its data from the first, at its first start and
     // again after it died. As root, rsync's daemon writes as `nobody`, which
     // must then be able to enter its folder and write over what is there.
-    static void startSecondNode() {
-        const fs::path secondData = fs::path(PARCELDB_CLUSTER_DIR) / "galera-2" / "data";
-        fs::create_directories(secondData / "mysql");
-        if (geteuid() == 0) parceldb::testing::commandOutput("chown -R nobody:nogroup " + shellQuoted(secondData));
-        second_.server->start(
-            second_.options("gcomm://" + first_.address + ":" + std::to_string(first_.groupPort), "second"));
+    static void startSecondNode() { startJoining(second_, first_, "galera-2", "second"); }
+    static void startJoining(GaleraNode& node, const GaleraNode& donor, const std::string& folder,
+                             const std::string& name) {
+        const fs::path data = fs::path(PARCELDB_CLUSTER_DIR) / folder / "data";
+        fs::create_directories(data / "mysql");
+        if (geteuid() == 0) parceldb::testing::commandOutput("chown -R nobody:nogroup " + shellQuoted(data));
+        node.server->start(node.options("gcomm://" + donor.address + ":" + std::to_string(donor.groupPort), name));
     }
     static void TearDownTestSuite() {
         second_.server->stop();
@@ -552,6 +553,88 @@ TEST_F(GaleraTest, QuorumLostDuringARunIsNamedAsTheClustersAndTheNextRunComplete
     const std::string dump = appliedDump(*first_.server);
     EXPECT_EQ(appliedDump(*second_.server), dump);
     EXPECT_EQ(turnHolder(*second_.server), "0\n");
+    setWsrepMode("");
+}
+
+// A node of the two killed at a moment of a run on the first: the run's
+// outcome is one of completed, refused with nothing changed, or stopped with
+// a message that names the cluster's cause and what to do; once the survivor
+// is made the primary component again and the killed node has rejoined, the
+// next run on the first completes and both nodes end equal. Each case prints
+// its row of the table of outcomes.
+class GaleraSweep : public GaleraTest {};
+
+enum class Moment { BeforeFirstChange, AfterFirstDrop };
+
+std::string outcomeKind(const std::string& outcome) {
+    if (outcome.empty()) return "completed";
+    for (std::string_view refusal : {parceldb::kNotStarted, parceldb::kStoppedBeforeDrops}) {
+        if (outcome.starts_with(refusal)) return "refused, nothing changed";
+    }
+    if (outcome.find(parceldb::kPartWayAdvice) == std::string::npos) return "";
+    for (std::string_view cause : {parceldb::kClusterLeftNode, parceldb::kCertificationFailed,
+                                   parceldb::kWaitedInIsolation, parceldb::kNodeLost}) {
+        if (outcome.starts_with(cause)) return "stopped: " + std::string(cause.substr(0, 60)) + "…";
+    }
+    return "";
+}
+
+TEST_F(GaleraSweep, ANodeKilledAtAMomentOfARunLeavesAClusterTheNextRunCompletes) {
+    setWsrepMode("REPLICATE_MYISAM");
+    struct Case {
+        const char* name;
+        bool ownNode;
+        Moment moment;
+    };
+    const Case cases[] = {
+        {"other node killed before the first change", false, Moment::BeforeFirstChange},
+        {"other node killed after the first drop", false, Moment::AfterFirstDrop},
+        {"own node killed before the first change", true, Moment::BeforeFirstChange},
+        {"own node killed after the first drop", true, Moment::AfterFirstDrop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingProgress warmUp;
+        ASSERT_EQ(runOn(*first_.server, warmUp), "");
+        GaleraNode& victim = c.ownNode ? first_ : second_;
+        GaleraNode& survivor = c.ownNode ? second_ : first_;
+        struct Killing : RecordingProgress {
+            std::function<void()> kill;
+            Moment moment{};
+            bool beforeFirstChange(parceldb::StatementExecutor&) override {
+                if (moment == Moment::BeforeFirstChange) kill();
+                return true;
+            }
+            void firstDropDone() override {
+                if (moment == Moment::AfterFirstDrop) kill();
+            }
+        } progress;
+        progress.moment = c.moment;
+        progress.kill = [&] { victim.server->kill(); };
+        const std::string outcome = runOn(*first_.server, progress);
+        std::cout << "| " << c.name << " | " << (outcomeKind(outcome).empty() ? outcome : outcomeKind(outcome));
+        EXPECT_NE(outcomeKind(outcome), "") << outcome;
+
+        const std::string status = "SHOW STATUS LIKE 'wsrep_cluster_status'";
+        answerOnceEqual(*survivor.server, status, "wsrep_cluster_status\tnon-Primary\n");
+        survivor.server->query("SET GLOBAL wsrep_provider_options = 'pc.bootstrap=YES'");
+        ASSERT_EQ(answerOnceEqual(*survivor.server, status, "wsrep_cluster_status\tPrimary\n"),
+                  "wsrep_cluster_status\tPrimary\n");
+        startJoining(victim, survivor, c.ownNode ? "galera-1" : "galera-2", c.ownNode ? "first" : "second");
+        ASSERT_EQ(answerOnceEqual(*victim.server, "SHOW STATUS LIKE 'wsrep_local_state_comment'",
+                                  "wsrep_local_state_comment\tSynced\n"),
+                  "wsrep_local_state_comment\tSynced\n");
+        setWsrepMode("REPLICATE_MYISAM");  // a setting made while it ran, which its restart forgot
+        RecordingProgress next;
+        const std::string nextOutcome = runOn(*first_.server, next);
+        std::cout << " | next run on the first node: " << (nextOutcome.empty() ? "completed" : nextOutcome) << " |\n"
+                  << "  " << outcome << "\n";
+        EXPECT_EQ(nextOutcome, "");
+        const std::string dump = appliedDump(*first_.server);
+        EXPECT_NE(dump.find("INSERT INTO `varos`"), std::string::npos);
+        EXPECT_EQ(appliedDump(*second_.server), dump);
+        EXPECT_EQ(turnHolder(*second_.server), "0\n");
+    }
     setWsrepMode("");
 }
 
