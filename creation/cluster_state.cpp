@@ -11,8 +11,17 @@ constexpr std::string_view kStateLook[] = {
     "FROM information_schema.GLOBAL_STATUS "
     "WHERE VARIABLE_NAME IN ('WSREP_CLUSTER_STATUS', 'WSREP_LOCAL_STATE_COMMENT')"};
 
-// What the processlist shows for a statement that waits for its turn in the cluster's order.
-constexpr std::string_view kIsolationWait = "to execute in isolation";
+// What the processlist shows, in part, for a statement that waits for the
+// cluster: its turn in the cluster's order ("Waiting to execute in
+// isolation"), the cluster's flow control, or another of the replication's steps.
+constexpr std::string_view kClusterWaits[] = {"isolation", "wsrep", "flow control"};
+
+bool waitsForCluster(std::string_view statementState) {
+    for (std::string_view wait : kClusterWaits) {
+        if (statementState.find(wait) != std::string_view::npos) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -47,9 +56,10 @@ std::optional<DatabaseError> clusterCause(const DatabaseError& error, const Clus
         return named(std::string(kClusterLeftNode) + sight.state->described() + ").");
     }
     // Lock waits and lost connections alike, while the statement waited for the cluster's order.
-    const bool waitedForOrder = sight.statementState.find(kIsolationWait) != std::string::npos;
-    if (waitedForOrder && (error.errorNumber() == ER_LOCK_WAIT_TIMEOUT || error.connectionLost())) {
-        return named(kWaitedInIsolation);
+    if (waitsForCluster(sight.statementState) &&
+        (error.errorNumber() == ER_LOCK_WAIT_TIMEOUT || error.connectionLost())) {
+        return named(std::string(kWaitedForCluster) + "„" + sight.statementState + "”" +
+                     std::string(kWaitedForClusterAdvice));
     }
     switch (error.errorNumber()) {
     case ER_UNKNOWN_COM_ERROR:  // "WSREP has not yet prepared node for application use"

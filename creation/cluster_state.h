@@ -66,10 +66,12 @@ inline constexpr std::string_view kClusterLeftNode =
 inline constexpr std::string_view kCertificationFailed =
     "A létrehozás a Galera-fürt miatt szakadt meg: a fürt egy másik csomóponton át érkezett, ütköző írás miatt "
     "elutasította a futás utasítását (tanúsítási ütközés, certification failure).";
-inline constexpr std::string_view kWaitedInIsolation =
+// Followed by the statement's state as the processlist showed it, then kWaitedForClusterAdvice.
+inline constexpr std::string_view kWaitedForCluster =
     "A létrehozás a Galera-fürt miatt szakadt meg, nem egy másik program zárolása miatt: az utasítása a "
-    "fürt sorrendjében a saját sorára várt („Waiting to execute in isolation”), amíg a kapcsolat várakozási "
-    "ideje le nem telt. Ilyenkor a fürt többnyire megakadt: egy másik csomóponton át a táblákba író "
+    "fürtre várt (";
+inline constexpr std::string_view kWaitedForClusterAdvice =
+    "), amíg a várakozási ideje le nem telt. Ilyenkor a fürt többnyire megakadt: egy másik csomóponton át a táblákba író "
     "alkalmazás és a létrehozás egymásra várnak, és ezt sem a KILL, sem a kiszolgáló szokásos leállítása nem "
     "oldja fel. Állítsa le az alkalmazást, indítsa újra (szükség esetén erővel) a megakadt csomópontokat.";
 inline constexpr std::string_view kNodeLost =

@@ -573,7 +573,7 @@ std::string outcomeKind(const std::string& outcome) {
     }
     if (outcome.find(parceldb::kPartWayAdvice) == std::string::npos) return "";
     for (std::string_view cause : {parceldb::kClusterLeftNode, parceldb::kCertificationFailed,
-                                   parceldb::kWaitedInIsolation, parceldb::kNodeLost}) {
+                                   parceldb::kWaitedForCluster, parceldb::kNodeLost}) {
         if (outcome.starts_with(cause)) return "stopped: " + std::string(cause.substr(0, 60)) + "…";
     }
     return "";
