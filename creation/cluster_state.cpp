@@ -11,6 +11,10 @@ constexpr std::string_view kStateLook[] = {
     "FROM information_schema.GLOBAL_STATUS "
     "WHERE VARIABLE_NAME IN ('WSREP_CLUSTER_STATUS', 'WSREP_LOCAL_STATE_COMMENT')"};
 
+constexpr std::string_view kTablesCount[] = {
+    "SELECT COUNT(*) FROM information_schema.TABLES WHERE table_schema = 'parceldb' AND table_name IN "
+    "('alresz','berlo','muvag','tforma','varos','tulaj','tabla','haszn','kifiz','fekves','munk')"};
+
 // What the processlist shows, in part, for a statement that waits for the
 // cluster: its turn in the cluster's order ("Waiting to execute in
 // isolation"), the cluster's flow control, or another of the replication's steps.
@@ -26,6 +30,7 @@ bool waitsForCluster(std::string_view statementState) {
 }  // namespace
 
 const Statement kClusterStateLook = kStateLook;
+const Statement kTablesPresentCount = kTablesCount;
 
 std::string ClusterState::described() const {
     return "a fürt állapota „" + cluster + "” (wsrep_cluster_status), a csomóponté „" + node +
@@ -50,7 +55,11 @@ void refuseUnlessTakingWrites(StatementExecutor& executor, std::string_view stop
 
 std::optional<DatabaseError> clusterCause(const DatabaseError& error, const ClusterSight& sight) {
     const auto named = [&](std::string_view cause) {
-        return DatabaseError(error.errorNumber(), std::string(cause) + std::string(kPartWayAdvice) + "\n" + error.what());
+        const std::string made = sight.tablesPresent ? std::string(kTablesPresent) + *sight.tablesPresent +
+                                                           std::string(kTablesPresentEnd)
+                                                     : std::string();
+        return DatabaseError(error.errorNumber(),
+                             std::string(cause) + made + std::string(kPartWayAdvice) + "\n" + error.what());
     };
     if (sight.state && !sight.state->takesWrites()) {
         return named(std::string(kClusterLeftNode) + sight.state->described() + ").");

@@ -39,7 +39,12 @@ void refuseUnlessTakingWrites(StatementExecutor& executor, std::string_view stop
 struct ClusterSight {
     std::optional<ClusterState> state;
     std::string statementState;  // the processlist's state, e.g. „Waiting to execute in isolation”
+    std::optional<std::string> tablesPresent;  // how many of the eleven the node has, when it still answered
 };
+
+// How many of the eleven tables the node has now; read, like the state, on a
+// node outside the primary component too.
+extern const Statement kTablesPresentCount;
 
 // The error as the cluster's, when the cluster caused it: the node out of the
 // primary component or not synced, a certification conflict, a statement
@@ -59,7 +64,9 @@ inline constexpr std::string_view kTakesWritesAdvice =
     "futhat. Indítsa újra egy ilyen csomóponton, vagy várja meg, amíg ez a csomópont újra a fürthöz tartozik "
     "és szinkronizál.";
 
-// The run stopped part way because of the cluster: one of these, then what to do, then the server's text.
+// The run stopped part way because of the cluster: one of these, then (when the
+// node still answered) kTablesPresent, the count and kTablesPresentEnd, then
+// what to do, then the server's text.
 inline constexpr std::string_view kClusterLeftNode =
     "A létrehozás a Galera-fürt miatt szakadt meg, nem egy másik program zárolása miatt: a csomópont kikerült "
     "a fürt elsődleges komponenséből (";
@@ -77,6 +84,8 @@ inline constexpr std::string_view kWaitedForClusterAdvice =
 inline constexpr std::string_view kNodeLost =
     "A létrehozás megszakadt: a kapcsolat a Galera-fürt csomópontjával megszakadt, a csomópont leállt vagy "
     "elérhetetlenné vált.";
+inline constexpr std::string_view kTablesPresent = " A „parceldb” adatbázis tizenegy táblájából most ";
+inline constexpr std::string_view kTablesPresentEnd = " van meg ezen a csomóponton.";
 inline constexpr std::string_view kPartWayAdvice =
     " Ha a létrehozás már törölt táblát, az adatbázis félkész: a törölt táblák sorai a fent kiírt helyen "
     "maradtak meg. Indítsa újra a létrehozást a fürt egy elsődleges komponensben levő, szinkronizált "

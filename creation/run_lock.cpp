@@ -208,6 +208,7 @@ std::optional<DatabaseError> ClusterTurn::clusterCause(const DatabaseError& erro
     if (!error.connectionLost()) {
         try {
             sight.state = clusterState(inner_);
+            sight.tablesPresent = inner_.selectValue(kTablesPresentCount);
         } catch (const DatabaseError&) {
             // What the keeper saw last stands.
         }

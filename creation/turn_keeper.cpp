@@ -75,7 +75,9 @@ void TurnKeeper::keep() {
 }
 
 void TurnKeeper::lookAndRenew(std::chrono::steady_clock::time_point& renewed) {
-    ClusterSight seen{clusterState(*session_), session_->selectValue(kRunStatementState).value_or("")};
+    ClusterSight seen;
+    seen.state = clusterState(*session_);
+    seen.statementState = session_->selectValue(kRunStatementState).value_or("");
     {
         const std::lock_guard lock(mutex_);
         sight_ = std::move(seen);

@@ -23,23 +23,23 @@ TEST(ClusterCauseTest, NamesTheClustersFailuresAndLeavesTheOthers) {
         std::string_view namedAs;  // empty: not the cluster's
         const char* named;         // what the name must also hold
     } cases[] = {
-        {"lock wait on a node out of the primary component", ER_LOCK_WAIT_TIMEOUT, {kOutOfPrimary, ""},
+        {"lock wait on a node out of the primary component", ER_LOCK_WAIT_TIMEOUT, {kOutOfPrimary, "", std::nullopt},
          parceldb::kClusterLeftNode, "„non-Primary”"},
-        {"any error there", ER_NO_SUCH_TABLE, {kOutOfPrimary, ""}, parceldb::kClusterLeftNode, "„Initialized”"},
-        {"refused for want of a primary component", ER_UNKNOWN_COM_ERROR, {std::nullopt, ""},
+        {"any error there", ER_NO_SUCH_TABLE, {kOutOfPrimary, "", std::nullopt}, parceldb::kClusterLeftNode, "„Initialized”"},
+        {"refused for want of a primary component", ER_UNKNOWN_COM_ERROR, {std::nullopt, "", std::nullopt},
          parceldb::kClusterLeftNode, "non-Primary"},
-        {"a certification conflict", ER_LOCK_DEADLOCK, {kTakesWrites, ""}, parceldb::kCertificationFailed, ""},
+        {"a certification conflict", ER_LOCK_DEADLOCK, {kTakesWrites, "", std::nullopt}, parceldb::kCertificationFailed, ""},
         {"lock wait while waiting for the cluster's order", ER_LOCK_WAIT_TIMEOUT,
-         {kTakesWrites, "Waiting to execute in isolation"}, parceldb::kWaitedForCluster,
+         {kTakesWrites, "Waiting to execute in isolation", std::nullopt}, parceldb::kWaitedForCluster,
          "„Waiting to execute in isolation”"},
         {"read timeout while waiting for the cluster's order", CR_SERVER_LOST,
-         {kTakesWrites, "Waiting to execute in isolation"}, parceldb::kWaitedForCluster, ""},
-        {"the node gone", CR_SERVER_LOST, {kTakesWrites, ""}, parceldb::kNodeLost, ""},
-        {"the node gone before anything was seen", CR_SERVER_GONE_ERROR, {std::nullopt, ""}, parceldb::kNodeLost,
+         {kTakesWrites, "Waiting to execute in isolation", std::nullopt}, parceldb::kWaitedForCluster, ""},
+        {"the node gone", CR_SERVER_LOST, {kTakesWrites, "", std::nullopt}, parceldb::kNodeLost, ""},
+        {"the node gone before anything was seen", CR_SERVER_GONE_ERROR, {std::nullopt, "", std::nullopt}, parceldb::kNodeLost,
          ""},
-        {"another program's lock on a node that takes writes", ER_LOCK_WAIT_TIMEOUT, {kTakesWrites, "Opening tables"},
+        {"another program's lock on a node that takes writes", ER_LOCK_WAIT_TIMEOUT, {kTakesWrites, "Opening tables", std::nullopt},
          "", ""},
-        {"a statement refused on a node that takes writes", ER_NO_SUCH_TABLE, {kTakesWrites, ""}, "", ""},
+        {"a statement refused on a node that takes writes", ER_NO_SUCH_TABLE, {kTakesWrites, "", std::nullopt}, "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -57,6 +57,17 @@ TEST(ClusterCauseTest, NamesTheClustersFailuresAndLeavesTheOthers) {
         EXPECT_TRUE(text.ends_with("\nSQL Error: the server's text")) << text;
         EXPECT_EQ(cause->errorNumber(), c.errorNumber);
     }
+}
+
+TEST(ClusterCauseTest, SaysHowManyOfTheTablesTheNodeHasWhenItStillAnswered) {
+    const DatabaseError error(ER_UNKNOWN_COM_ERROR, "SQL Error: WSREP has not yet prepared node for application use");
+    const std::optional<DatabaseError> cause = parceldb::clusterCause(error, {kOutOfPrimary, "", "4"});
+    ASSERT_TRUE(cause);
+    EXPECT_NE(std::string(cause->what()).find(std::string(parceldb::kTablesPresent) + "4" +
+                                              std::string(parceldb::kTablesPresentEnd) +
+                                              std::string(parceldb::kPartWayAdvice)),
+              std::string::npos)
+        << cause->what();
 }
 
 TEST(ClusterCauseTest, TheStateIsReadFromTheLookAsTheNodeTellsIt) {
