@@ -61,6 +61,8 @@ std::optional<DatabaseError> clusterCause(const DatabaseError& error, const Clus
         return DatabaseError(error.errorNumber(),
                              std::string(cause) + made + std::string(kPartWayAdvice) + "\n" + error.what());
     };
+    // The run's own refusals say what happened already.
+    if (error.errorNumber() == 0) return std::nullopt;
     if (sight.state && !sight.state->takesWrites()) {
         return named(std::string(kClusterLeftNode) + sight.state->described() + ").");
     }

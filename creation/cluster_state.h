@@ -49,7 +49,8 @@ extern const Statement kTablesPresentCount;
 // The error as the cluster's, when the cluster caused it: the node out of the
 // primary component or not synced, a certification conflict, a statement
 // stuck waiting its turn in the cluster's order, the node gone. Nothing when
-// the error is another's (a lock another program holds, a rejected statement).
+// the error is another's (a lock another program holds, a rejected statement)
+// or the run's own refusal, which says what happened already.
 std::optional<DatabaseError> clusterCause(const DatabaseError& error, const ClusterSight& sight);
 
 inline constexpr std::string_view kNotStarted =

@@ -40,6 +40,8 @@ TEST(ClusterCauseTest, NamesTheClustersFailuresAndLeavesTheOthers) {
         {"another program's lock on a node that takes writes", ER_LOCK_WAIT_TIMEOUT, {kTakesWrites, "Opening tables", std::nullopt},
          "", ""},
         {"a statement refused on a node that takes writes", ER_NO_SUCH_TABLE, {kTakesWrites, "", std::nullopt}, "", ""},
+        {"the run's own refusal on a node out of the primary component", 0, {kOutOfPrimary, "", std::nullopt}, "",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
