@@ -44,6 +44,7 @@ public:
     // Throws DatabaseError("No dynamic library from the list ... found").
     const ClientApi& load();
     bool isLoaded() const { return handle_ != nullptr; }
+    const std::vector<std::string>& fileNames() const { return fileNames_; }
 
 private:
     struct HandleCloser {

@@ -108,6 +108,12 @@ void Connection::open() {
 
 void Connection::close() { handle_.reset(); }
 
+std::unique_ptr<Connection> Connection::openAnother() const {
+    auto another = std::make_unique<Connection>(library_.fileNames(), options_);
+    another->open();
+    return another;
+}
+
 void Connection::renewIfStale() {
     if (!isOpen()) return;
     if (library_.load().ping(handle_.get()) == 0) return;

@@ -26,6 +26,9 @@ public:
     void open();
     void close();
     bool isOpen() const { return handle_ != nullptr; }
+    // A second connection, opened now, to the same server with the same
+    // options and client library. Throws DatabaseError.
+    std::unique_ptr<Connection> openAnother() const;
 
     // An open connection that the server has closed meanwhile (a restart, a
     // timeout) is opened again; a closed one is left for the next statement

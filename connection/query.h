@@ -20,6 +20,8 @@ public:
     std::optional<std::string> selectValue(Statement lines) override;
     void selectRows(Statement lines, const RowHandler& eachRow) override;
     bool overTcp() override { return connection_.overTcp(); }
+    // A Query on a connection of its own, opened like this one's.
+    std::unique_ptr<StatementExecutor> openCompanion() override;
 
     // The exact bytes the server receives for `lines`.
     static std::string statementText(Statement lines);

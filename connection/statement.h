@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,6 +37,10 @@ public:
     // socket, as the client knows it: the server is not asked. Meaningful
     // once a statement has been sent.
     virtual bool overTcp() = 0;
+    // A second session to the same server as the same login, opened now, for
+    // work beside this one's statements (they run one at a time); nothing
+    // where the executor has no connection of its own. Throws DatabaseError.
+    virtual std::unique_ptr<StatementExecutor> openCompanion() { return nullptr; }
 };
 
 // Passes every call on to another executor; decorators override what they change.
@@ -47,6 +52,7 @@ public:
     std::optional<std::string> selectValue(Statement lines) override { return inner_.selectValue(lines); }
     void selectRows(Statement lines, const RowHandler& eachRow) override { inner_.selectRows(lines, eachRow); }
     bool overTcp() override { return inner_.overTcp(); }
+    std::unique_ptr<StatementExecutor> openCompanion() override { return inner_.openCompanion(); }
 
 protected:
     StatementExecutor& inner_;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "connection/database_error.h"
+#include "creation/cluster_state.h"
 
 namespace parceldb {
 namespace {
@@ -17,10 +18,18 @@ constexpr std::string_view kTablesState[] = {
     "update_time, create_time FROM information_schema.TABLES WHERE table_schema = 'parceldb' AND table_name IN "
     "('alresz','berlo','muvag','tforma','varos','tulaj','tabla','haszn','kifiz','fekves','munk') "
     "ORDER BY table_name"};
+// Reads every row of a table without a live checksum; its rows' values, not
+// their lengths or times, decide. A table that does not exist has none.
+constexpr std::string_view kChecksum[] = {
+    "CHECKSUM TABLE `parceldb`.`alresz`, `parceldb`.`berlo`, `parceldb`.`muvag`, `parceldb`.`tforma`, "
+    "`parceldb`.`varos`, `parceldb`.`tulaj`, `parceldb`.`tabla`, `parceldb`.`haszn`, `parceldb`.`kifiz`, "
+    "`parceldb`.`fekves`, `parceldb`.`munk` EXTENDED"};
+constexpr std::string_view kDatabasePrefix = "parceldb.";
 
 }  // namespace
 
 const Statement kTablesStateLook = kTablesState;
+const Statement kTablesChecksum = kChecksum;
 
 ClusterWritesWatch::ClusterWritesWatch(StatementExecutor& executor)
     : executor_(executor), began_(std::chrono::steady_clock::now()), first_(look()) {}
@@ -35,12 +44,18 @@ std::map<std::string, std::string> ClusterWritesWatch::look() {
         }
         state.emplace(row[0] ? std::string(*row[0]) : std::string(), columns);
     });
+    executor_.selectRows(kTablesChecksum, [&state](ResultRow row) {
+        std::string table = row[0] ? std::string(*row[0]) : std::string();
+        if (table.starts_with(kDatabasePrefix)) table.erase(0, kDatabasePrefix.size());
+        state[table] += row[1] ? std::string(*row[1]) : std::string("NULL");
+    });
     return state;
 }
 
 void ClusterWritesWatch::refuseWhenWritten() {
     std::this_thread::sleep_until(began_ + kClusterWritesWatch);
     const std::map<std::string, std::string> now = look();
+    refuseUnlessTakingWrites(executor_, kStoppedBeforeDrops);
     if (now == first_) return;
     std::set<std::string> tables;
     for (const auto& [table, state] : first_) tables.insert(table);

@@ -14,8 +14,11 @@ namespace parceldb {
 inline constexpr std::chrono::seconds kClusterWritesWatch{2};
 
 // The look at the eleven tables' state on this node (rows, sizes, counters,
-// times of change), which writes through any node of the cluster change.
+// times of change), which writes through any node of the cluster change, and
+// the checksum of their rows, which tells apart what those do not: a row
+// changed to one of the same length within the same second.
 extern const Statement kTablesStateLook;
+extern const Statement kTablesChecksum;
 
 // On a Galera node the run cannot lock the eleven tables, and a table dropped
 // while another node writes into it can wedge the cluster: the writer's insert
@@ -31,7 +34,8 @@ public:
     explicit ClusterWritesWatch(StatementExecutor& executor);
 
     // Waits out the rest of the watch and looks again; throws DatabaseError
-    // naming the first table that changed.
+    // naming the first table that changed, or naming the node's state when it
+    // no longer takes writes in the cluster (see refuseUnlessTakingWrites).
     void refuseWhenWritten();
 
 private:

@@ -170,6 +170,7 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
     } catch (const DatabaseError& error) {
         lock.forgetWhenLost(error);
         if (turn) turn->forgetWhenLost(error);
+        if (std::optional<DatabaseError> cause = turn ? turn->clusterCause(error) : std::nullopt) throw *cause;
         throw waits.explained(error);
     }
     {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "creation/session.h"
+#include "creation/turn_keeper.h"
 
 namespace parceldb {
 namespace {
@@ -108,23 +109,35 @@ void RunLock::release() {
 ClusterTurn::ClusterTurn(StatementExecutor& executor, CreationProgress& progress, bool galeraNode)
     : ForwardingExecutor(executor), galeraNode_(galeraNode) {
     if (!galeraNode) return;
+    // Opened first: a session that cannot be opened is no reason to leave a claimed turn behind.
+    keepersSession_ = inner_.openCompanion();
     inner_.execute(kCreateTurnDatabase);
     inner_.execute(kCreateTurnTable);
-    if (tryClaim()) return;
-    progress.showWaitNotice(kWaitingForOtherRun);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLockWaitSeconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(kClaimInterval);
-        if (tryClaim()) {
-            progress.showWaitNotice({});
-            return;
+    bool claimed = tryClaim();
+    if (!claimed) {
+        progress.showWaitNotice(kWaitingForOtherRun);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLockWaitSeconds);
+        while (!claimed && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(kClaimInterval);
+            claimed = tryClaim();
         }
+        progress.showWaitNotice({});
     }
-    progress.showWaitNotice({});
-    throw DatabaseError(0, std::string(kOtherRunInProgress));
+    if (!claimed) throw DatabaseError(0, std::string(kOtherRunInProgress));
+    if (!keepersSession_) return;
+    try {
+        keeper_ = std::make_unique<TurnKeeper>(std::move(keepersSession_));
+    } catch (...) {
+        try {
+            release();
+        } catch (...) {
+        }
+        throw;
+    }
 }
 
 ClusterTurn::~ClusterTurn() {
+    keeper_.reset();
     if (!held_) return;
     try {
         inner_.execute(kReleaseTurn);
@@ -156,6 +169,7 @@ bool ClusterTurn::tryClaim() {
 
 void ClusterTurn::renewWhenDue() {
     if (!held_) return;
+    if (keeper_) return keeper_->refuseWhenNotKept();
     if (std::chrono::steady_clock::now() - renewed_ < kClusterTurnRenewal) return;
     try {
         inner_.execute(kRenewTurn);
@@ -188,7 +202,22 @@ void ClusterTurn::forgetWhenLost(const DatabaseError& error) {
     if (error.connectionLost()) held_ = false;
 }
 
+std::optional<DatabaseError> ClusterTurn::clusterCause(const DatabaseError& error) {
+    if (!galeraNode_) return std::nullopt;
+    ClusterSight sight = keeper_ ? keeper_->sight() : ClusterSight{};
+    if (!error.connectionLost()) {
+        try {
+            sight.state = clusterState(inner_);
+            sight.tablesPresent = inner_.selectValue(kTablesPresentCount);
+        } catch (const DatabaseError&) {
+            // What the keeper saw last stands.
+        }
+    }
+    return parceldb::clusterCause(error, sight);
+}
+
 void ClusterTurn::release() {
+    keeper_.reset();
     if (!held_) return;
     held_ = false;
     try {

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "connection/database_error.h"
 #include "connection/statement.h"
+#include "creation/cluster_state.h"
 #include "creation/creation_run.h"
 #include "creation/wait_subject.h"
 
@@ -57,11 +59,15 @@ inline constexpr std::string_view kTurnLost =
     "A létrehozás leállt: a Galera-fürtön egy másik létrehozás vette át a sort, mert ez a futás "
     "20 másodpercnél tovább nem jelentkezett. Várja meg, amíg a másik befejeződik, majd próbálja újra.";
 
+class TurnKeeper;
+
 // On a Galera node, the run's turn across the whole cluster, held next to the
-// node's own RunLock (taken after it, given back before it). Every statement
-// the run sends through executor() renews it when it is due; a turn another
-// run has taken over meanwhile ends the run with kTurnLost before its next
-// statement. Elsewhere it sends nothing and executor() is the one given.
+// node's own RunLock (taken after it, given back before it). A TurnKeeper on a
+// second session renews it while the run holds it, whatever one statement
+// takes (an executor that cannot open a second session has it renewed by
+// every statement sent through executor(), when due). A turn another run has
+// taken over meanwhile, or one that could not be renewed, ends the run before
+// its next statement. Elsewhere it sends nothing and executor() is the one given.
 class ClusterTurn : private ForwardingExecutor {
 public:
     ClusterTurn(StatementExecutor& executor, CreationProgress& progress, bool galeraNode);
@@ -71,6 +77,8 @@ public:
 
     StatementExecutor& executor() { return galeraNode_ ? static_cast<StatementExecutor&>(*this) : inner_; }
     void forgetWhenLost(const DatabaseError& error);
+    // The error as the cluster's, when the cluster caused it (see clusterCause).
+    std::optional<DatabaseError> clusterCause(const DatabaseError& error);
     void release();
 
 private:
@@ -83,6 +91,8 @@ private:
 
     bool galeraNode_;
     bool held_ = false;
+    std::unique_ptr<StatementExecutor> keepersSession_;
+    std::unique_ptr<TurnKeeper> keeper_;
     std::chrono::steady_clock::time_point renewed_;
     std::optional<std::string> holderSeen_;
     std::chrono::steady_clock::time_point holderSeenSince_;

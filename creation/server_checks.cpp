@@ -7,6 +7,7 @@
 
 #include "connection/database_error.h"
 #include "connection/text_encoding.h"
+#include "creation/cluster_state.h"
 
 namespace parceldb {
 namespace {
@@ -65,6 +66,7 @@ bool refuseUnsuitableServer(StatementExecutor& executor) {
     }
     if (rowsReplicated == "1") return false;
     if (rowsReplicated != "2") throw DatabaseError(0, std::string(kGaleraWithoutMyIsam));
+    refuseUnlessTakingWrites(executor, kNotStarted);
     return true;
 }
 

@@ -12,7 +12,8 @@ extern const Statement kWritableServerCheck;    // not read-only
 extern const Statement kReplicatedRowsCheck;    // not a Galera node (1), or one that replicates MyISAM rows (2)
 
 // Throws DatabaseError, with one of the texts below, when the server is
-// read-only or is a Galera node that would keep the tables' rows to itself.
+// read-only or is a Galera node that would keep the tables' rows to itself,
+// or one outside the primary component or not synced (kNotStarted).
 // Changes nothing, on the server or in its settings. Returns true on a Galera node.
 bool refuseUnsuitableServer(StatementExecutor& executor);
 

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "connection/connection.h"
 #include "connection/database_error.h"
 #include "connection/query.h"
+#include "creation/cluster_state.h"
 #include "creation/cluster_writes.h"
 #include "creation/creation_run.h"
 #include "creation/run_lock.h"
@@ -113,6 +115,19 @@ std::string answerOnceEqual(const PrivateServer& server, const std::string& sql,
 
 // ---- Galera --------------------------------------------------------------------
 
+// Waits until `node` has applied everything the cluster ordered before now:
+// a run that just ended on the other node is complete here only then. The
+// wait is the test's own session's; the runs' sessions are left as they are.
+void waitForAppliedOrder(const PrivateServer& node) {
+    node.query("SET SESSION wsrep_sync_wait = 15; SELECT COUNT(*) FROM parceldb_create.run_turn");
+}
+
+// `node`'s dump once it has applied what the cluster ordered.
+std::string appliedDump(const PrivateServer& node) {
+    waitForAppliedOrder(node);
+    return node.dumpParceldb();
+}
+
 struct GaleraNode {
     std::string address;
     int groupPort = 0;
@@ -138,16 +153,21 @@ protected:
         first_ = {"127.0.0.1", freePort("127.0.0.1"), std::make_unique<PrivateServer>(freshDirectory("galera-1"))};
         second_ = {"127.0.0.2", freePort("127.0.0.2"), std::make_unique<PrivateServer>(freshDirectory("galera-2"))};
         first_.server->start(first_.options("gcomm://", "first"));
-        // The second node takes its data from the first. As root, rsync's
-        // daemon writes as `nobody`, which must then be able to enter its folder.
-        const fs::path secondData = fs::path(PARCELDB_CLUSTER_DIR) / "galera-2" / "data";
-        fs::create_directories(secondData / "mysql");
-        if (geteuid() == 0) parceldb::testing::commandOutput("chown -R nobody:nogroup " + shellQuoted(secondData));
-        second_.server->start(
-            second_.options("gcomm://" + first_.address + ":" + std::to_string(first_.groupPort), "second"));
+        startSecondNode();
         if (second_.server->query("SHOW STATUS LIKE 'wsrep_cluster_size'") != "wsrep_cluster_size\t2\n") {
             throw std::runtime_error("the second node did not join the cluster");
         }
+    }
+    // The second node takes its data from the first, at its first start and
+    // again after it died. As root, rsync's daemon writes as `nobody`, which
+    // must then be able to enter its folder and write over what is there.
+    static void startSecondNode() { startJoining(second_, first_, "galera-2", "second"); }
+    static void startJoining(GaleraNode& node, const GaleraNode& donor, const std::string& folder,
+                             const std::string& name) {
+        const fs::path data = fs::path(PARCELDB_CLUSTER_DIR) / folder / "data";
+        fs::create_directories(data / "mysql");
+        if (geteuid() == 0) parceldb::testing::commandOutput("chown -R nobody:nogroup " + shellQuoted(data));
+        node.server->start(node.options("gcomm://" + donor.address + ":" + std::to_string(donor.groupPort), name));
     }
     static void TearDownTestSuite() {
         second_.server->stop();
@@ -176,8 +196,9 @@ std::string stuckBesideWrites(const PrivateServer& server) {
 }
 
 // Who holds the cluster's turn: the row's connection id, 0 when nobody does.
+// Read once the node has applied what the cluster ordered.
 std::string turnHolder(const PrivateServer& server) {
-    return server.query("SELECT connection_id FROM parceldb_create.run_turn");
+    return server.query("SET SESSION wsrep_sync_wait = 15; SELECT connection_id FROM parceldb_create.run_turn");
 }
 
 bool waited(const RecordingProgress& progress) {
@@ -218,9 +239,9 @@ TEST_F(GaleraTest, WithReplicatedMyIsamRowsBothNodesEndIdentical) {
     RecordingProgress progress;
     EXPECT_EQ(runOn(*first_.server, progress), "");
     EXPECT_EQ(progress.events, kCompleteRunEvents);
-    const std::string dump = first_.server->dumpParceldb();
+    const std::string dump = appliedDump(*first_.server);
     EXPECT_NE(dump.find("INSERT INTO `varos`"), std::string::npos);
-    EXPECT_EQ(dumpOnceEqual(*second_.server, dump), dump);
+    EXPECT_EQ(appliedDump(*second_.server), dump);
     EXPECT_EQ(second_.server->query("SHOW GRANTS FOR parceldb@localhost"),
               first_.server->query("SHOW GRANTS FOR parceldb@localhost"));
     setWsrepMode("");
@@ -267,9 +288,9 @@ TEST_F(GaleraTest, RunsStartedAtOnceOnBothNodesTakeTurnsAndNeverWedgeTheCluster)
         }
         EXPECT_EQ(stuckStatements(*first_.server), "");
         EXPECT_EQ(stuckStatements(*second_.server), "");
-        const std::string dump = first_.server->dumpParceldb();
+        const std::string dump = appliedDump(*first_.server);
         EXPECT_NE(dump.find("INSERT INTO `varos`"), std::string::npos);
-        EXPECT_EQ(dumpOnceEqual(*second_.server, dump), dump);
+        EXPECT_EQ(appliedDump(*second_.server), dump);
         EXPECT_EQ(turnHolder(*first_.server), "0\n");
         EXPECT_EQ(first_.server->query("SELECT IS_USED_LOCK('parceldb-create')"), "NULL\n");
         EXPECT_EQ(second_.server->query("SELECT IS_USED_LOCK('parceldb-create')"), "NULL\n");
@@ -345,6 +366,86 @@ TEST_F(GaleraTest, ATurnStillRenewedIsNeverTakenWhateverTheHoldersClock) {
     setWsrepMode("");
 }
 
+// A node that has stepped out of the cluster's flow of writes (desynced, as a
+// donor does) refuses the run before it changes anything, naming its state.
+TEST_F(GaleraTest, ARunOnANodeThatIsNotSyncedIsRefusedBeforeItChangesAnythingNamingTheState) {
+    setWsrepMode("REPLICATE_MYISAM");
+    const std::string before = first_.server->query("SHOW DATABASES");
+    first_.server->query("SET GLOBAL wsrep_desync = ON");
+    RecordingProgress progress;
+    const std::string outcome = runOn(*first_.server, progress);
+    first_.server->query("SET GLOBAL wsrep_desync = OFF");
+    EXPECT_EQ(outcome, std::string(parceldb::kNotStarted) +
+                           "a fürt állapota „Primary” (wsrep_cluster_status), a csomóponté „Donor/Desynced” "
+                           "(wsrep_local_state_comment)" + std::string(parceldb::kTakesWritesAdvice));
+    EXPECT_TRUE(progress.events.empty());
+    EXPECT_EQ(first_.server->query("SHOW DATABASES"), before);
+    EXPECT_EQ(first_.server->query("SELECT IS_USED_LOCK('parceldb-create')"), "NULL\n");
+    setWsrepMode("");
+}
+
+// One statement of the run takes longer than the turn's lease (here the
+// front-end's look before the first change, held 25 seconds) while a run on
+// the other node waits for the turn: the turn is renewed beside the statement
+// and never taken from the living run, which completes. The waiting run goes
+// on once the turn is given back, or is refused when its wait ends first.
+TEST_F(GaleraTest, ATurnIsNeverTakenFromALivingRunWhoseStatementOutlastsTheLease) {
+    setWsrepMode("REPLICATE_MYISAM");
+    struct LongLook : RecordingProgress {
+        std::function<void()> meanwhile;
+        bool beforeFirstChange(parceldb::StatementExecutor& server) override {
+            meanwhile();
+            const std::string_view sleep[] = {"SELECT SLEEP(25)"};
+            server.selectValue(sleep);
+            return true;
+        }
+    } holder;
+    RecordingProgress waiter;
+    std::string waitersOutcome;
+    std::thread other;
+    holder.meanwhile = [&] { other = std::thread([&] { waitersOutcome = runOn(*second_.server, waiter); }); };
+    const std::string holdersOutcome = runOn(*first_.server, holder);
+    if (other.joinable()) other.join();
+    EXPECT_EQ(holdersOutcome, "");
+    EXPECT_EQ(holder.events, kCompleteRunEvents);
+    EXPECT_TRUE(waitersOutcome.empty() || waitersOutcome == parceldb::kOtherRunInProgress) << waitersOutcome;
+    EXPECT_TRUE(waited(waiter));
+    EXPECT_EQ(turnHolder(*second_.server), "0\n");
+    setWsrepMode("");
+}
+
+// A row changed to one of the same length, through the other node, between
+// the watch's looks and within the second of the change before: neither the
+// table's sizes nor its time of change (one-second steps) tell it apart.
+TEST_F(GaleraTest, TheWatchSeesARowChangedToOneOfTheSameLengthWithinTheSameSecond) {
+    setWsrepMode("REPLICATE_MYISAM");
+    RecordingProgress warmUp;
+    ASSERT_EQ(runOn(*first_.server, warmUp), "");
+    second_.server->query("INSERT INTO parceldb.varos (vKod, vHelyseg) VALUES ('43001', 'Hely-A')");
+    parceldb::ConnectionOptions options;
+    options.socket = first_.server->socketPath();
+    parceldb::Connection connection(parceldb::defaultClientLibraryNames(), options);
+    parceldb::Query query(connection);
+    // Begins just after a second turns, so that both changes and the first look likely share it.
+    const auto now = std::chrono::system_clock::now();
+    std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(now));
+    second_.server->query("UPDATE parceldb.varos SET vHelyseg = 'Hely-B' WHERE vKod = '43001'");
+    waitForAppliedOrder(*first_.server);
+    parceldb::ClusterWritesWatch watch(query);
+    second_.server->query("UPDATE parceldb.varos SET vHelyseg = 'Hely-C' WHERE vKod = '43001'");
+    waitForAppliedOrder(*first_.server);
+    try {
+        watch.refuseWhenWritten();
+        ADD_FAILURE() << "the change was not seen";
+    } catch (const parceldb::DatabaseError& error) {
+        EXPECT_EQ(error.what(), std::string(parceldb::kTableWrittenThroughCluster) + "„varos”" +
+                                    std::string(parceldb::kClusterWritesAdvice));
+    }
+    parceldb::ClusterWritesWatch unchanged(query);
+    EXPECT_NO_THROW(unchanged.refuseWhenWritten());
+    setWsrepMode("");
+}
+
 // Galera executes each replicated MyISAM insert, like the run's drops and
 // creates, in isolation on every node, and a drop that reaches a node while
 // an insert there holds the table waits for it for good ("Waiting to execute
@@ -409,8 +510,131 @@ TEST_F(GaleraTest, ARunWhileRowsAreWrittenThroughTheOtherNodeStopsBeforeItsFirst
         << "the last row written is kept";
     EXPECT_EQ(stuckStatements(*first_.server), "");
     EXPECT_EQ(stuckStatements(*second_.server), "");
-    const std::string dump = first_.server->dumpParceldb();
-    EXPECT_EQ(dumpOnceEqual(*second_.server, dump), dump);
+    const std::string dump = appliedDump(*first_.server);
+    EXPECT_EQ(appliedDump(*second_.server), dump);
+    setWsrepMode("");
+}
+
+// The other node dies while a run holds the turn, before its first change:
+// this node, alone of two, loses the cluster's quorum. The run stops naming
+// the cluster's state and what to do, not another program's lock; once the
+// cluster is whole again, the next run completes and both nodes end equal.
+TEST_F(GaleraTest, QuorumLostDuringARunIsNamedAsTheClustersAndTheNextRunCompletes) {
+    setWsrepMode("REPLICATE_MYISAM");
+    const std::string primary = "SHOW STATUS LIKE 'wsrep_cluster_status'";
+    struct OtherNodeDies : RecordingProgress {
+        PrivateServer* other = nullptr;
+        const PrivateServer* self = nullptr;
+        bool beforeFirstChange(parceldb::StatementExecutor&) override {
+            other->kill();
+            answerOnceEqual(*self, "SHOW STATUS LIKE 'wsrep_cluster_status'", "wsrep_cluster_status\tnon-Primary\n");
+            return true;
+        }
+    } progress;
+    progress.other = second_.server.get();
+    progress.self = first_.server.get();
+    const std::string outcome = runOn(*first_.server, progress);
+    std::cout << "quorum lost before the first change: " << outcome << "\n";
+    EXPECT_TRUE(outcome.starts_with(std::string(parceldb::kClusterLeftNode) + "a fürt állapota „non-Primary”"))
+        << outcome;
+    EXPECT_NE(outcome.find(parceldb::kPartWayAdvice), std::string::npos) << outcome;
+    EXPECT_EQ(outcome.find("egy másik program zárolja"), std::string::npos) << outcome;
+
+    first_.server->query("SET GLOBAL wsrep_provider_options = 'pc.bootstrap=YES'");
+    ASSERT_EQ(answerOnceEqual(*first_.server, primary, "wsrep_cluster_status\tPrimary\n"),
+              "wsrep_cluster_status\tPrimary\n");
+    startSecondNode();
+    ASSERT_EQ(answerOnceEqual(*second_.server, "SHOW STATUS LIKE 'wsrep_local_state_comment'",
+                              "wsrep_local_state_comment\tSynced\n"),
+              "wsrep_local_state_comment\tSynced\n");
+    RecordingProgress next;
+    EXPECT_EQ(runOn(*first_.server, next), "");
+    EXPECT_EQ(next.events, kCompleteRunEvents);
+    const std::string dump = appliedDump(*first_.server);
+    EXPECT_EQ(appliedDump(*second_.server), dump);
+    EXPECT_EQ(turnHolder(*second_.server), "0\n");
+    setWsrepMode("");
+}
+
+// A node of the two killed at a moment of a run on the first: the run's
+// outcome is one of completed, refused with nothing changed, or stopped with
+// a message that names the cluster's cause and what to do; once the survivor
+// is made the primary component again and the killed node has rejoined, the
+// next run on the first completes and both nodes end equal. Each case prints
+// its row of the table of outcomes.
+class GaleraSweep : public GaleraTest {};
+
+enum class Moment { BeforeFirstChange, AfterFirstDrop };
+
+std::string outcomeKind(const std::string& outcome) {
+    if (outcome.empty()) return "completed";
+    for (std::string_view refusal : {parceldb::kNotStarted, parceldb::kStoppedBeforeDrops}) {
+        if (outcome.starts_with(refusal)) return "refused, nothing changed";
+    }
+    if (outcome.find(parceldb::kPartWayAdvice) == std::string::npos) return "";
+    for (std::string_view cause : {parceldb::kClusterLeftNode, parceldb::kCertificationFailed,
+                                   parceldb::kWaitedForCluster, parceldb::kNodeLost}) {
+        if (outcome.starts_with(cause)) return "stopped: " + std::string(cause.substr(0, 60)) + "…";
+    }
+    return "";
+}
+
+TEST_F(GaleraSweep, ANodeKilledAtAMomentOfARunLeavesAClusterTheNextRunCompletes) {
+    setWsrepMode("REPLICATE_MYISAM");
+    struct Case {
+        const char* name;
+        bool ownNode;
+        Moment moment;
+    };
+    const Case cases[] = {
+        {"other node killed before the first change", false, Moment::BeforeFirstChange},
+        {"other node killed after the first drop", false, Moment::AfterFirstDrop},
+        {"own node killed before the first change", true, Moment::BeforeFirstChange},
+        {"own node killed after the first drop", true, Moment::AfterFirstDrop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingProgress warmUp;
+        ASSERT_EQ(runOn(*first_.server, warmUp), "");
+        GaleraNode& victim = c.ownNode ? first_ : second_;
+        GaleraNode& survivor = c.ownNode ? second_ : first_;
+        struct Killing : RecordingProgress {
+            std::function<void()> kill;
+            Moment moment{};
+            bool beforeFirstChange(parceldb::StatementExecutor&) override {
+                if (moment == Moment::BeforeFirstChange) kill();
+                return true;
+            }
+            void firstDropDone() override {
+                if (moment == Moment::AfterFirstDrop) kill();
+            }
+        } progress;
+        progress.moment = c.moment;
+        progress.kill = [&] { victim.server->kill(); };
+        const std::string outcome = runOn(*first_.server, progress);
+        std::cout << "| " << c.name << " | " << (outcomeKind(outcome).empty() ? outcome : outcomeKind(outcome));
+        EXPECT_NE(outcomeKind(outcome), "") << outcome;
+
+        const std::string status = "SHOW STATUS LIKE 'wsrep_cluster_status'";
+        answerOnceEqual(*survivor.server, status, "wsrep_cluster_status\tnon-Primary\n");
+        survivor.server->query("SET GLOBAL wsrep_provider_options = 'pc.bootstrap=YES'");
+        ASSERT_EQ(answerOnceEqual(*survivor.server, status, "wsrep_cluster_status\tPrimary\n"),
+                  "wsrep_cluster_status\tPrimary\n");
+        startJoining(victim, survivor, c.ownNode ? "galera-1" : "galera-2", c.ownNode ? "first" : "second");
+        ASSERT_EQ(answerOnceEqual(*victim.server, "SHOW STATUS LIKE 'wsrep_local_state_comment'",
+                                  "wsrep_local_state_comment\tSynced\n"),
+                  "wsrep_local_state_comment\tSynced\n");
+        setWsrepMode("REPLICATE_MYISAM");  // a setting made while it ran, which its restart forgot
+        RecordingProgress next;
+        const std::string nextOutcome = runOn(*first_.server, next);
+        std::cout << " | next run on the first node: " << (nextOutcome.empty() ? "completed" : nextOutcome) << " |\n"
+                  << "  " << outcome << "\n";
+        EXPECT_EQ(nextOutcome, "");
+        const std::string dump = appliedDump(*first_.server);
+        EXPECT_NE(dump.find("INSERT INTO `varos`"), std::string::npos);
+        EXPECT_EQ(appliedDump(*second_.server), dump);
+        EXPECT_EQ(turnHolder(*second_.server), "0\n");
+    }
     setWsrepMode("");
 }
 

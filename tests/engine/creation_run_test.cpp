@@ -8,6 +8,7 @@
 #include "connection/connection.h"
 #include "connection/database_error.h"
 #include "connection/query.h"
+#include "creation/cluster_state.h"
 #include "creation/cluster_writes.h"
 #include "creation/creation_run.h"
 #include "creation/run_lock.h"
@@ -235,6 +236,13 @@ TEST_F(CreationRunTest, EachFrontEndGivesItsOwnAdviceAfterALockWait) {
     }
 }
 
+// The text the stand-in receives for a statement.
+std::string sentText(parceldb::Statement statement) {
+    std::string text;
+    for (std::string_view line : statement) text += std::string(line) + "\r\n";
+    return text;
+}
+
 // Answers the run's checks of the server as a server in a given state would.
 struct ServerInState : parceldb::ForwardingExecutor {
     using ForwardingExecutor::ForwardingExecutor;
@@ -244,37 +252,56 @@ struct ServerInState : parceldb::ForwardingExecutor {
         const std::optional<std::string> answer = inner_.selectValue(lines);
         if (lines.data() == parceldb::kWritableServerCheck.data()) return writable;
         if (lines.data() == parceldb::kReplicatedRowsCheck.data()) return rowsReplicated;
+        if (lines.data() == parceldb::kClusterStateLook.data()) return clusterState;
         return answer;
     }
-    // The stand-in answers every read with rows without end; the look at the
-    // tables is sent, and finds them the same each time.
+    // The stand-in answers every read with rows without end; the looks at the
+    // tables are sent, and find them the same each time.
     void selectRows(parceldb::Statement lines, const parceldb::RowHandler& eachRow) override {
-        if (lines.data() != parceldb::kTablesStateLook.data()) return inner_.selectRows(lines, eachRow);
+        if (lines.data() != parceldb::kTablesStateLook.data() && lines.data() != parceldb::kTablesChecksum.data()) {
+            return inner_.selectRows(lines, eachRow);
+        }
         inner_.selectValue(lines);
     }
+    // The turn is renewed by the run's own statements: a second session would
+    // interleave its statements with the run's in the stand-in's record.
+    std::unique_ptr<parceldb::StatementExecutor> openCompanion() override { return nullptr; }
+    const char* clusterState = "Primary\tSynced";
 };
 
 TEST_F(CreationRunTest, AServerThatCannotTakeTheRunIsRefusedAfterItsChecksAndTheTurnGoesBack) {
+    const std::string advice(parceldb::kTakesWritesAdvice);
+    const std::string notStarted(parceldb::kNotStarted);
     const struct {
         const char* writable;
         const char* rowsReplicated;
-        std::string_view refusal;
+        const char* clusterState;
+        std::string refusal;
         size_t checksSent;
-    } cases[] = {{"0", "1", parceldb::kReadOnlyServer, 1}, {"0", "0", parceldb::kReadOnlyServer, 1},
-                 {"1", "0", parceldb::kGaleraWithoutMyIsam, 2}};
+    } cases[] = {
+        {"0", "1", "", std::string(parceldb::kReadOnlyServer), 1},
+        {"0", "0", "", std::string(parceldb::kReadOnlyServer), 1},
+        {"1", "0", "", std::string(parceldb::kGaleraWithoutMyIsam), 2},
+        {"1", "2", "non-Primary\tInitialized", notStarted + "a fürt állapota „non-Primary” (wsrep_cluster_status), "
+                                                          "a csomóponté „Initialized” (wsrep_local_state_comment)" + advice, 2},
+        {"1", "2", "Primary\tDonor/Desynced", notStarted + "a fürt állapota „Primary” (wsrep_cluster_status), "
+                                                         "a csomóponté „Donor/Desynced” (wsrep_local_state_comment)" + advice, 2},
+    };
     for (const auto& c : cases) {
         standIn.reset();
         progress.events.clear();
         ServerInState server(query);
         server.writable = c.writable;
         server.rowsReplicated = c.rowsReplicated;
+        server.clusterState = c.clusterState;
         try {
             parceldb::runCreation(server, progress);
             ADD_FAILURE() << "the run went on";
         } catch (const DatabaseError& error) {
-            EXPECT_EQ(error.what(), std::string(c.refusal));
+            EXPECT_EQ(error.what(), c.refusal);
         }
         std::vector<std::string> expected(kPrelude.begin(), kPrelude.begin() + 4 + static_cast<long>(c.checksSent));
+        if (*c.clusterState) expected.push_back(sentText(parceldb::kClusterStateLook));
         expected.push_back(kRelease);
         EXPECT_EQ(standIn.queries(), expected);
         EXPECT_TRUE(progress.events.empty());
@@ -287,13 +314,6 @@ TEST_F(CreationRunTest, AServerWithoutGaleraPassesTheClusterCheck) {
     EXPECT_EQ(progress.events, kCompleteRunEvents);
 }
 
-// The text the stand-in receives for a statement.
-std::string sentText(parceldb::Statement statement) {
-    std::string text;
-    for (std::string_view line : statement) text += std::string(line) + "\r\n";
-    return text;
-}
-
 TEST_F(CreationRunTest, OnAGaleraNodeTheClusterTurnIsTakenBeforeTheFirstChangeAndGivenBackBeforeTheNodesLock) {
     ServerInState galeraNode(query);
     galeraNode.rowsReplicated = "2";
@@ -301,19 +321,23 @@ TEST_F(CreationRunTest, OnAGaleraNodeTheClusterTurnIsTakenBeforeTheFirstChangeAn
     const std::vector<std::string> sent = standIn.queries();
     const std::vector<std::string> turn{sentText(parceldb::kCreateTurnDatabase), sentText(parceldb::kCreateTurnTable),
                                         sentText(parceldb::kClaimTurn), sentText(parceldb::kHoldsTurn)};
+    // The node's standing is read with the other checks of the server, and again before the first drop.
+    const std::string state = sentText(parceldb::kClusterStateLook);
     // The tables are looked at once the turn is held, and again before the first drop.
-    const std::string look = sentText(parceldb::kTablesStateLook);
-    ASSERT_EQ(sent.size(), kPrelude.size() + turn.size() + 2 + kRunStatements + 2);
-    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + kAccountStart),
-              std::vector<std::string>(kPrelude.begin(), kPrelude.begin() + kAccountStart));
-    EXPECT_EQ(std::vector<std::string>(sent.begin() + kAccountStart, sent.begin() + kAccountStart + 4), turn);
-    EXPECT_EQ(sent[kAccountStart + 4], look);
-    EXPECT_EQ(sent[kAccountStart + 5], kPrelude[kAccountStart]);
+    const std::vector<std::string> look{sentText(parceldb::kTablesStateLook), sentText(parceldb::kTablesChecksum)};
+    ASSERT_EQ(sent.size(), kPrelude.size() + 1 + turn.size() + 2 * look.size() + 1 + kRunStatements + 2);
+    std::vector<std::string> checks(kPrelude.begin(), kPrelude.begin() + kAccountStart);
+    checks.insert(checks.begin() + kAccountStart - 1, state);
+    EXPECT_EQ(std::vector<std::string>(sent.begin(), sent.begin() + kAccountStart + 1), checks);
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + kAccountStart + 1, sent.begin() + kAccountStart + 5), turn);
+    EXPECT_EQ(std::vector<std::string>(sent.begin() + kAccountStart + 5, sent.begin() + kAccountStart + 7), look);
+    EXPECT_EQ(sent[kAccountStart + 7], kPrelude[kAccountStart]);
     const auto firstDrop = std::find_if(sent.begin(), sent.end(),
                                         [](const std::string& text) { return text.starts_with("drop table"); });
     ASSERT_NE(firstDrop, sent.end());
-    EXPECT_EQ(*(firstDrop - 1), look);
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), look), 2);
+    EXPECT_EQ(std::vector<std::string>(firstDrop - 3, firstDrop), (std::vector<std::string>{look[0], look[1], state}));
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), look[0]), 2);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), state), 2);
     EXPECT_EQ(sent[sent.size() - 2], sentText(parceldb::kReleaseTurn));
     EXPECT_EQ(sent.back(), kRelease);
     ASSERT_EQ(progress.targets.size(), 1u);
