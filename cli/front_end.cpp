@@ -17,6 +17,7 @@
 #include "connection/connection.h"
 #include "connection/query.h"
 #include "creation/creation_run.h"
+#include "inspection/check_output.h"
 #include "inspection/database_check.h"
 
 namespace parceldb::cli {
@@ -174,20 +175,24 @@ int printed(const std::string& text) {
 }
 
 // Read-only: no lock, no account password asked for, nothing that lasts.
+// What could not be checked at all is said on standard error as well as in
+// the summary a monitoring plugin runner reads.
 int runCheck(const Invocation& invocation) {
+    const auto unchecked = [&invocation](std::string_view reason) {
+        printError(reason);
+        const int written = printed(invocation.checkAsJson ? uncheckedJson(reason) : uncheckedText(reason));
+        return written == kExitDone ? kExitNotChecked : written;
+    };
     std::optional<ConnectionOptions> connection = withLoginPassword(invocation);
-    if (!connection) return kExitFailed;
+    if (!connection) return unchecked(kNoPassword);
     try {
         Connection server(defaultClientLibraryNames(), std::move(*connection));
         Query query(server);
         const CheckReport report = checkDatabase(query, invocation.account);
-        std::string text;
-        for (const std::string& line : report.lines) text += line + "\n";
-        if (const int written = printed(text); written != kExitDone) return written;
-        return report.matches ? kExitDone : kExitFailed;
+        const int written = printed(invocation.checkAsJson ? checkJson(report) : checkText(report));
+        return written == kExitDone ? checkExitStatus(report) : written;
     } catch (const std::exception& error) {
-        printError(error.what());
-        return kExitFailed;
+        return unchecked(error.what());
     }
 }
 
