@@ -23,6 +23,7 @@ void PrintingProgress::showWaitNotice(std::string_view notice) {
 
 void PrintingProgress::showTarget(std::string_view line) {
     target_ = line;
+    if (recorder_) recorder_->targetShown(line);
     printLine(stdout, line);
 }
 
@@ -33,6 +34,15 @@ void PrintingProgress::showCompletionMessage(std::string_view message) { printLi
 bool PrintingProgress::beforeFirstChange(StatementExecutor& server) {
     changesBegan_ = !lookBeforeChanges_ || lookBeforeChanges_(server, target_);
     return changesBegan_;
+}
+
+}  // namespace parceldb::cli
+
+namespace parceldb::cli {
+
+void PrintingProgress::firstDropDone() {
+    dropsBegan_ = true;
+    if (recorder_) recorder_->dropsBegan();
 }
 
 }  // namespace parceldb::cli

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "creation/creation_run.h"
+#include "creation/run_record.h"
 
 namespace parceldb::cli {
 
@@ -22,8 +23,9 @@ public:
     // `lookBeforeChanges` is asked, with the run's own session and the line
     // naming the server, whether the run may change the server.
     using Look = std::function<bool(StatementExecutor&, std::string_view target)>;
-    explicit PrintingProgress(Look lookBeforeChanges = {})
-        : lookBeforeChanges_(std::move(lookBeforeChanges)) {}
+    // `recorder`, when given, learns of the target line and the first drop.
+    explicit PrintingProgress(Look lookBeforeChanges = {}, RunRecorder* recorder = nullptr)
+        : lookBeforeChanges_(std::move(lookBeforeChanges)), recorder_(recorder) {}
 
     void setProgressCaption(std::size_t step, std::string_view caption) override;
     void showWaitNotice(std::string_view notice) override;
@@ -33,7 +35,7 @@ public:
     void showCompletionMessage(std::string_view message) override;
     void closeMainWindow() override {}
     bool beforeFirstChange(StatementExecutor& server) override;
-    void firstDropDone() override { dropsBegan_ = true; }
+    void firstDropDone() override;
     std::string_view retryAdvice() const override { return kRetryByRunningAgain; }
 
     // Whether the run went past its look at the server into its changes.
@@ -47,6 +49,7 @@ private:
     void printLine(std::FILE* stream, std::string_view text);
 
     Look lookBeforeChanges_;
+    RunRecorder* recorder_;
     std::string target_;
     bool changesBegan_ = false;
     bool dropsBegan_ = false;

@@ -9,6 +9,7 @@
 #include "connection/statement.h"
 #include "creation/account.h"
 #include "creation/backup.h"
+#include "creation/run_record.h"
 #include "creation/wait_subject.h"
 
 namespace parceldb {
@@ -81,7 +82,8 @@ enum class RunOutcome {
 // statement's DatabaseError ends the run there, with the progress lines of
 // the finished tables already set; a lock wait is explained in Hungarian
 // above the server's text.
+// Where it kept the rows it dropped goes into `kept`, when given.
 RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account = {},
-                       const BackupOptions& backup = {});
+                       const BackupOptions& backup = {}, KeptRows* kept = nullptr);
 
 }  // namespace parceldb

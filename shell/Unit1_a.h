@@ -43,7 +43,7 @@ public:
     void setProgressCaption(std::size_t step, std::string_view caption) override;
     void showWaitNotice(std::string_view notice) override;
     void showTarget(std::string_view line) override;
-    // Shown beneath the lines, in the place of the server's line, and left there.
+    // Shown beneath the server's line, which stays; the window grows to hold it.
     void showBackupLocation(std::string_view notice) override;
     void showCompletionMessage(std::string_view message) override;
     void closeMainWindow() override;
@@ -52,6 +52,8 @@ public:
     // the window's clock calls it several times a second while a run lasts.
     void followStatement(const std::optional<parceldb::CreationWorker::StatementInProgress>& statement);
     void runFailed(std::string_view message) override;
+    // A warning box, „Igen” and „Nem”, with „Nem” the default and Escape's answer.
+    bool confirmDroppingRows(std::string_view question) override;
 
 protected:
     // Closing the window stops a run in progress before its next statement.
@@ -70,6 +72,7 @@ private:
 
     parceldb::Connection ZC0;
     parceldb::Query ZQ0{ZC0};
+    std::string login_;  // for the run's record
     parceldb::AccountOptions account_;
     parceldb::BackupOptions backup_;
     // Progress line of table step k (1..11) is progressLines_[k - 1].
