@@ -43,16 +43,8 @@ void printError(std::string_view message) {
     printToStandardError(std::string(kProgramName) + ": " + std::string(message) + "\n");
 }
 
-// True when the run may go on: no data would be lost, or the user said so.
-// Reads through the run's own session, under its turn and its bounds; the
-// question names the server (`target`) the run is about to change.
-// With --force it asks nothing, but looks all the same, for the run's record.
-bool dataMayBeDropped(StatementExecutor& server, std::string_view target, const Invocation& invocation,
-                      RunRecorder& recorder) {
-    const bool keptFirst = invocation.backup.folder.has_value();
-    const TablesAtRisk atRisk = tablesAtRisk(server, kRetryByRunningAgain);
-    recorder.lookedAt(atRisk);
-    if (atRisk.empty() || invocation.force) return true;
+// The question itself, or the refusal without a terminal.
+bool askedToDrop(const TablesAtRisk& atRisk, std::string_view target, bool keptFirst) {
     if (!standardInputIsTerminal()) {
         // An unreadable table cannot be kept in a backup either, and the run
         // drops nothing it could not keep.
@@ -69,6 +61,19 @@ bool dataMayBeDropped(StatementExecutor& server, std::string_view target, const 
     }
     printError(kNothingDone);
     return false;
+}
+
+// True when the run may go on: no data would be lost, or the user said so.
+// Reads through the run's own session, under its turn and its bounds; the
+// question names the server (`target`) the run is about to change.
+// With --force it asks nothing, but looks all the same, for the run's record.
+bool dataMayBeDropped(StatementExecutor& server, std::string_view target, const Invocation& invocation,
+                      RunRecorder& recorder, PrintingProgress& progress) {
+    const bool keptFirst = invocation.backup.folder.has_value();
+    const TablesAtRisk atRisk = tablesAtRisk(server, kRetryByRunningAgain);
+    recorder.lookedAt(atRisk);
+    if (atRisk.empty() || invocation.force) return true;
+    return progress.withoutStatus([&] { return askedToDrop(atRisk, target, keptFirst); });
 }
 
 // What a stopped run leaves behind, from what it did.
@@ -108,25 +113,30 @@ int runBatch(const Invocation& invocation) {
         }
     }
     RunRecorder recorder(connection->user.value_or(""));
+    PrintingProgress* printing = nullptr;
     PrintingProgress progress(
-        [&invocation, &recorder](StatementExecutor& server, std::string_view target) {
-            return dataMayBeDropped(server, target, invocation, recorder);
+        [&invocation, &recorder, &printing](StatementExecutor& server, std::string_view target) {
+            return dataMayBeDropped(server, target, invocation, recorder, *printing);
         },
         &recorder);
+    printing = &progress;
     try {
         const StopOnSignal stopOnSignal;
         Connection server(defaultClientLibraryNames(), std::move(*connection));
         Query query(server);
         StoppingExecutor stoppable(query);
-        if (runCreation(stoppable, progress, account, invocation.backup, &recorder.kept) == RunOutcome::Declined) {
+        StatusWatchedExecutor watched(stoppable, progress);
+        if (runCreation(watched, progress, account, invocation.backup, &recorder.kept) == RunOutcome::Declined) {
             recorder.finish(RunEnd::declined, kExitFailed);
             return kExitFailed;
         }
     } catch (const RunInterrupted& interrupted) {
+        progress.stopStatus();
         printError(stoppedText(progress));
         recorder.finish(RunEnd::stopped, 128 + interrupted.signal, stoppedText(progress));
         return 128 + interrupted.signal;
     } catch (const std::exception& error) {
+        progress.stopStatus();
         printError(error.what());
         // A statement that was waiting when the stop came may have failed in the meantime.
         if (StopOnSignal::requested() != 0) {

@@ -145,6 +145,10 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 void TForm1::setProgressCaption(std::size_t step, std::string_view caption) {
+    if (!workNotice_.isEmpty()) {
+        workNotice_.clear();
+        refreshWaitNotice();
+    }
     QLabel* label = progressLines_.at(step - 1);
     label->setText(fromUtf8(caption));
     label->setAccessibleName(progressLineName(step, true));
@@ -156,6 +160,11 @@ void TForm1::showWaitNotice(std::string_view notice) {
     refreshWaitNotice();
 }
 
+void TForm1::showWorkProgress(std::string_view what, std::uint64_t done, std::uint64_t total) {
+    workNotice_ = QString::fromStdString(parceldb::workProgressText(what, done, total));
+    refreshWaitNotice();
+}
+
 void TForm1::followStatement(const std::optional<parceldb::CreationWorker::StatementInProgress>& statement) {
     waitingFor_ = statement;
     refreshWaitNotice();
@@ -163,6 +172,7 @@ void TForm1::followStatement(const std::optional<parceldb::CreationWorker::State
 
 void TForm1::runEnded() {
     noticeClock_.stop();
+    workNotice_.clear();
     followStatement(std::nullopt);
     showWaitNotice({});
     unsetCursor();
@@ -175,7 +185,10 @@ void TForm1::runFailed(std::string_view message) { parceldb::Application::curren
 
 void TForm1::refreshWaitNotice() {
     QString text = runNotice_;
-    if (waitingFor_) {
+    // The statement that reads the rows of long work is not waiting.
+    if (!workNotice_.isEmpty()) {
+        text = workNotice_;
+    } else if (waitingFor_) {
         using namespace std::chrono;
         const auto waited = duration_cast<milliseconds>(steady_clock::now() - waitingFor_->since).count();
         if (waited >= parceldb::kSilentWaitMs) {
@@ -200,6 +213,10 @@ void TForm1::showTarget(std::string_view line) {
 }
 
 void TForm1::showBackupLocation(std::string_view notice) {
+    if (!workNotice_.isEmpty()) {
+        workNotice_.clear();
+        refreshWaitNotice();
+    }
     backupNotice_->setText(fromUtf8(notice));
     backupNotice_->setToolTip(backupNotice_->text());
     constexpr int kGap = 4;

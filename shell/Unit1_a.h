@@ -42,6 +42,8 @@ public:
     // The creation run's view of the window.
     void setProgressCaption(std::size_t step, std::string_view caption) override;
     void showWaitNotice(std::string_view notice) override;
+    // In the notice line, before any wait: how far long work is.
+    void showWorkProgress(std::string_view what, std::uint64_t done, std::uint64_t total) override;
     void showTarget(std::string_view line) override;
     // Shown beneath the server's line, which stays; the window grows to hold it.
     void showBackupLocation(std::string_view notice) override;
@@ -86,6 +88,7 @@ private:
     // The notice the run itself gives (another run holds it up), and the
     // statement being waited on, with its clock.
     QString runNotice_;
+    QString workNotice_;
     std::optional<parceldb::CreationWorker::StatementInProgress> waitingFor_;
     QTimer noticeClock_;
     // Declared last: it is stopped and joined before anything it reaches goes.

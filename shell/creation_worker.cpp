@@ -14,6 +14,9 @@
 namespace parceldb {
 namespace {
 
+// How often long work's progress is passed to the window at most.
+constexpr std::chrono::milliseconds kWorkPostInterval{100};
+
 // How often a run waiting for the user's answer looks whether it was stopped.
 constexpr std::chrono::milliseconds kAnswerPoll{50};
 
@@ -119,6 +122,13 @@ public:
         recorder_.targetShown(line);
         post_([&window = window_, text = std::string(line)] { window.showTarget(text); });
     }
+    // At most a few times a second, and the last one always.
+    void showWorkProgress(std::string_view what, std::uint64_t done, std::uint64_t total) override {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastWorkPosted_ < kWorkPostInterval && done != total) return;
+        lastWorkPosted_ = now;
+        post_([&window = window_, text = std::string(what), done, total] { window.showWorkProgress(text, done, total); });
+    }
     void showBackupLocation(std::string_view notice) override {
         post_([&window = window_, text = std::string(notice)] { window.showBackupLocation(text); });
     }
@@ -147,6 +157,7 @@ private:
     RunRecorder& recorder_;
     bool keptFirst_;
     std::string target_;
+    std::chrono::steady_clock::time_point lastWorkPosted_{};
     std::vector<std::function<void()>> ending_;
     std::optional<WaitSubject> declared_;
 };
