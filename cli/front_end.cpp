@@ -44,7 +44,8 @@ void printError(std::string_view message) {
 }
 
 // The question itself, or the refusal without a terminal.
-bool askedToDrop(const TablesAtRisk& atRisk, std::string_view target, bool keptFirst) {
+bool askedToDrop(const TablesAtRisk& atRisk, std::string_view target, const std::optional<std::string>& keptIn) {
+    const bool keptFirst = keptIn.has_value();
     if (!standardInputIsTerminal()) {
         // An unreadable table cannot be kept in a backup either, and the run
         // drops nothing it could not keep.
@@ -52,11 +53,11 @@ bool askedToDrop(const TablesAtRisk& atRisk, std::string_view target, bool keptF
             atRisk.unreadable.empty() ? ""
             : keptFirst ? " (a --force --no-backup a nem olvasható táblákat is újraépíti, biztonsági mentés nélkül)"
                         : " (a --force a nem olvasható táblákat is újraépíti)";
-        printError(tablesAtRiskText(atRisk, keptFirst) + " Terminál nélkül ehhez a --force kapcsoló kell" + std::string(rebuilds) +
+        printError(tablesAtRiskText(atRisk, keptIn) + " Terminál nélkül ehhez a --force kapcsoló kell" + std::string(rebuilds) +
                    "; " + std::string(kNothingDone));
         return false;
     }
-    if (confirmed("Figyelem: " + tablesAtRiskText(atRisk, keptFirst) + "\n" + std::string(target) + "\nFolytatja? [i/N] ")) {
+    if (confirmed("Figyelem: " + tablesAtRiskText(atRisk, keptIn) + "\n" + std::string(target) + "\nFolytatja? [i/N] ")) {
         return true;
     }
     printError(kNothingDone);
@@ -69,11 +70,10 @@ bool askedToDrop(const TablesAtRisk& atRisk, std::string_view target, bool keptF
 // With --force it asks nothing, but looks all the same, for the run's record.
 bool dataMayBeDropped(StatementExecutor& server, std::string_view target, const Invocation& invocation,
                       RunRecorder& recorder, PrintingProgress& progress) {
-    const bool keptFirst = invocation.backup.folder.has_value();
     const TablesAtRisk atRisk = tablesAtRisk(server, kRetryByRunningAgain);
     recorder.lookedAt(atRisk);
     if (atRisk.empty() || invocation.force) return true;
-    return progress.withoutStatus([&] { return askedToDrop(atRisk, target, keptFirst); });
+    return progress.withoutStatus([&] { return askedToDrop(atRisk, target, invocation.backup.folder); });
 }
 
 // What a stopped run leaves behind, from what it did.

@@ -55,7 +55,7 @@ TablesAtRisk tablesAtRisk(StatementExecutor& executor, std::string_view retryAdv
     return atRisk;
 }
 
-std::string tablesAtRiskText(const TablesAtRisk& atRisk, bool keptFirst) {
+std::string tablesAtRiskText(const TablesAtRisk& atRisk, const std::optional<std::string>& backupFolder) {
     std::string text;
     if (!atRisk.holdingRows.empty()) {
         std::vector<std::string> names;
@@ -74,9 +74,9 @@ std::string tablesAtRiskText(const TablesAtRisk& atRisk, bool keptFirst) {
     } else {
         text += " ";
     }
-    if (keptFirst) {
+    if (backupFolder) {
         return text + "A létrehozás törli ezeket a táblákat az adataikkal együtt; előtte biztonsági mentést "
-                      "készít róluk.";
+                      "készít róluk ebbe a mappába: " + *backupFolder + ".";
     }
     return text + "A létrehozás törli ezeket a táblákat az adataikkal együtt; törlés után az adatokat "
                   "nem lehet visszaállítani.";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ TablesAtRisk tablesAtRisk(StatementExecutor& executor, std::string_view retryAdv
 
 // The facts the user is asked about, in Hungarian: the tables with rows, the
 // unreadable ones with the server's words, and that the run drops them,
-// keeping them first in a backup when `keptFirst`.
-std::string tablesAtRiskText(const TablesAtRisk& atRisk, bool keptFirst);
+// keeping them first in a backup in `backupFolder` when one is given.
+std::string tablesAtRiskText(const TablesAtRisk& atRisk, const std::optional<std::string>& backupFolder);
 
 }  // namespace parceldb

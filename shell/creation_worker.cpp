@@ -98,8 +98,9 @@ class PostingProgress : public CreationProgress {
 public:
     using Ask = std::function<bool(const std::string&)>;
     PostingProgress(CreationProgress& window, std::function<void(std::function<void()>)> post, Ask ask,
-                    RunRecorder& recorder, bool keptFirst)
-        : window_(window), post_(std::move(post)), ask_(std::move(ask)), recorder_(recorder), keptFirst_(keptFirst) {}
+                    RunRecorder& recorder, std::optional<std::string> backupFolder)
+        : window_(window), post_(std::move(post)), ask_(std::move(ask)), recorder_(recorder),
+          backupFolder_(std::move(backupFolder)) {}
 
     // The same look, facts and default as the command line's question; the
     // tables as a run leaves them ask nothing.
@@ -107,7 +108,7 @@ public:
         const TablesAtRisk atRisk = tablesAtRisk(server, kRetryByClickingCreate);
         recorder_.lookedAt(atRisk);
         if (atRisk.empty()) return true;
-        return ask_("Figyelem: " + tablesAtRiskText(atRisk, keptFirst_) + "\n\n" + target_ + "\n\nFolytatja?");
+        return ask_("Figyelem: " + tablesAtRiskText(atRisk, backupFolder_) + "\n\n" + target_ + "\n\nFolytatja?");
     }
     void firstDropDone() override { recorder_.dropsBegan(); }
 
@@ -155,7 +156,7 @@ private:
     std::function<void(std::function<void()>)> post_;
     Ask ask_;
     RunRecorder& recorder_;
-    bool keptFirst_;
+    std::optional<std::string> backupFolder_;
     std::string target_;
     std::chrono::steady_clock::time_point lastWorkPosted_{};
     std::vector<std::function<void()>> ending_;
@@ -212,8 +213,7 @@ void CreationWorker::runOnWorkerThread(StatementExecutor& executor, const Accoun
     RunRecorder recorder(login);
     PostingProgress progress(
         window_, [this](std::function<void()> call) { post(std::move(call)); },
-        [this](const std::string& question) { return askOnGuiThread(question); }, recorder,
-        backup.folder.has_value());
+        [this](const std::string& question) { return askOnGuiThread(question); }, recorder, backup.folder);
     std::optional<std::string> failure;
     try {
         WatchedExecutor watched(executor, progress.declared(),

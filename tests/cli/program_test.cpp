@@ -4,6 +4,8 @@
 // besides its socket.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -337,9 +339,11 @@ TEST_F(ProgramTest, TheAccountPasswordIsSetOnlyWhenGivenAndNeverShown) {
 
 // ---- Destroying data asks first --------------------------------------------------
 
+// With the backup: where it goes, the default folder under the tests' XDG_DATA_HOME.
 const std::string kTablesWithData =
     "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: varos. A létrehozás törli ezeket a táblákat az "
-    "adataikkal együtt; előtte biztonsági mentést készít róluk.";
+    "adataikkal együtt; előtte biztonsági mentést készít róluk ebbe a mappába: " +
+    std::string(std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "") + "/parceldb-create/backups.";
 const std::string kTablesWithDataLostForGood =
     "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: varos. A létrehozás törli ezeket a táblákat az "
     "adataikkal együtt; törlés után az adatokat nem lehet visszaállítani.";

@@ -366,7 +366,8 @@ private slots:
         QCOMPARE(defaultButton, QString("&Nem"));
         QCOMPARE(seen.icon, QMessageBox::Warning);
         QVERIFY2(seen.text.contains("ezen tábláiban adatok vannak: munk.") &&
-                     seen.text.contains("előtte biztonsági mentést készít róluk") &&
+                     seen.text.contains("előtte biztonsági mentést készít róluk ebbe a mappába: " +
+                                        QString::fromStdString(folder.string()) + ".") &&
                      seen.text.contains("\nKiszolgáló: ") &&
                      seen.text.contains("(foglalat: " + QString::fromStdString(sharedServer().socketPath()) + ")") &&
                      seen.text.endsWith("Folytatja?"),
