@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "cli/exit_status.h"
-#include "cli/existing_rows.h"
 #include "cli/help_text.h"
 #include "cli/output.h"
 #include "cli/printing_progress.h"
@@ -17,6 +16,9 @@
 #include "connection/connection.h"
 #include "connection/query.h"
 #include "creation/creation_run.h"
+#include "creation/run_record.h"
+#include "creation/tables_at_risk.h"
+#include "inspection/check_output.h"
 #include "inspection/database_check.h"
 
 namespace parceldb::cli {
@@ -41,45 +43,9 @@ void printError(std::string_view message) {
     printToStandardError(std::string(kProgramName) + ": " + std::string(message) + "\n");
 }
 
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-    return text;
-}
-
-std::string atRiskText(const TablesAtRisk& atRisk, bool keptFirst) {
-    std::string text;
-    if (!atRisk.holdingRows.empty()) {
-        text += "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: " + joined(atRisk.holdingRows) + ".";
-    }
-    if (!atRisk.unreadable.empty()) {
-        std::vector<std::string> names;
-        std::string reasons;
-        for (const UnreadableTable& table : atRisk.unreadable) {
-            names.push_back(table.name);
-            reasons += "\n  " + table.name + ": " + table.reason;
-        }
-        text += std::string(text.empty() ? "a" : " A") + "(z) „parceldb” adatbázis ezen táblái nem olvashatók, "
-                "ezért adatok lehetnek bennük: " + joined(names) + "." + reasons + "\n";
-    } else {
-        text += " ";
-    }
-    if (keptFirst) {
-        return text + "A létrehozás törli ezeket a táblákat az adataikkal együtt; előtte biztonsági mentést "
-                      "készít róluk.";
-    }
-    return text + "A létrehozás törli ezeket a táblákat az adataikkal együtt; törlés után az adatokat "
-                  "nem lehet visszaállítani.";
-}
-
-// True when the run may go on: no data would be lost, or the user said so.
-// Reads through the run's own session, under its turn and its bounds; the
-// question names the server (`target`) the run is about to change.
-bool dataMayBeDropped(StatementExecutor& server, std::string_view target, const Invocation& invocation) {
-    if (invocation.force) return true;
-    const bool keptFirst = invocation.backup.folder.has_value();
-    const TablesAtRisk atRisk = tablesAtRisk(server, kRetryByRunningAgain);
-    if (atRisk.empty()) return true;
+// The question itself, or the refusal without a terminal.
+bool askedToDrop(const TablesAtRisk& atRisk, std::string_view target, const std::optional<std::string>& keptIn) {
+    const bool keptFirst = keptIn.has_value();
     if (!standardInputIsTerminal()) {
         // An unreadable table cannot be kept in a backup either, and the run
         // drops nothing it could not keep.
@@ -87,15 +53,27 @@ bool dataMayBeDropped(StatementExecutor& server, std::string_view target, const 
             atRisk.unreadable.empty() ? ""
             : keptFirst ? " (a --force --no-backup a nem olvasható táblákat is újraépíti, biztonsági mentés nélkül)"
                         : " (a --force a nem olvasható táblákat is újraépíti)";
-        printError(atRiskText(atRisk, keptFirst) + " Terminál nélkül ehhez a --force kapcsoló kell" + std::string(rebuilds) +
+        printError(tablesAtRiskText(atRisk, keptIn) + " Terminál nélkül ehhez a --force kapcsoló kell" + std::string(rebuilds) +
                    "; " + std::string(kNothingDone));
         return false;
     }
-    if (confirmed("Figyelem: " + atRiskText(atRisk, keptFirst) + "\n" + std::string(target) + "\nFolytatja? [i/N] ")) {
+    if (confirmed("Figyelem: " + tablesAtRiskText(atRisk, keptIn) + "\n" + std::string(target) + "\nFolytatja? [i/N] ")) {
         return true;
     }
     printError(kNothingDone);
     return false;
+}
+
+// True when the run may go on: no data would be lost, or the user said so.
+// Reads through the run's own session, under its turn and its bounds; the
+// question names the server (`target`) the run is about to change.
+// With --force it asks nothing, but looks all the same, for the run's record.
+bool dataMayBeDropped(StatementExecutor& server, std::string_view target, const Invocation& invocation,
+                      RunRecorder& recorder, PrintingProgress& progress) {
+    const TablesAtRisk atRisk = tablesAtRisk(server, kRetryByRunningAgain);
+    recorder.lookedAt(atRisk);
+    if (atRisk.empty() || invocation.force) return true;
+    return progress.withoutStatus([&] { return askedToDrop(atRisk, target, invocation.backup.folder); });
 }
 
 // What a stopped run leaves behind, from what it did.
@@ -134,31 +112,47 @@ int runBatch(const Invocation& invocation) {
             return kExitUsage;
         }
     }
-    PrintingProgress progress([&invocation](StatementExecutor& server, std::string_view target) {
-        return dataMayBeDropped(server, target, invocation);
-    });
+    RunRecorder recorder(connection->user.value_or(""));
+    PrintingProgress* printing = nullptr;
+    PrintingProgress progress(
+        [&invocation, &recorder, &printing](StatementExecutor& server, std::string_view target) {
+            return dataMayBeDropped(server, target, invocation, recorder, *printing);
+        },
+        &recorder);
+    printing = &progress;
     try {
         const StopOnSignal stopOnSignal;
         Connection server(defaultClientLibraryNames(), std::move(*connection));
         Query query(server);
         StoppingExecutor stoppable(query);
-        if (runCreation(stoppable, progress, account, invocation.backup) == RunOutcome::Declined) return kExitFailed;
+        StatusWatchedExecutor watched(stoppable, progress);
+        if (runCreation(watched, progress, account, invocation.backup, &recorder.kept) == RunOutcome::Declined) {
+            recorder.finish(RunEnd::declined, kExitFailed);
+            return kExitFailed;
+        }
     } catch (const RunInterrupted& interrupted) {
+        progress.stopStatus();
         printError(stoppedText(progress));
+        recorder.finish(RunEnd::stopped, 128 + interrupted.signal, stoppedText(progress));
         return 128 + interrupted.signal;
     } catch (const std::exception& error) {
+        progress.stopStatus();
         printError(error.what());
         // A statement that was waiting when the stop came may have failed in the meantime.
         if (StopOnSignal::requested() != 0) {
             printError(stoppedText(progress));
+            recorder.finish(RunEnd::stopped, 128 + StopOnSignal::requested(), error.what());
             return 128 + StopOnSignal::requested();
         }
+        recorder.finish(RunEnd::failed, kExitFailed, error.what());
         return kExitFailed;
     }
     if (progress.writeFailure()) {
         printError(*progress.writeFailure() + "; " + std::string(kCompletedOutputLost));
+        recorder.finish(RunEnd::completed, kExitFailed, *progress.writeFailure());
         return kExitFailed;
     }
+    recorder.finish(RunEnd::completed, kExitDone);
     return kExitDone;
 }
 
@@ -174,20 +168,24 @@ int printed(const std::string& text) {
 }
 
 // Read-only: no lock, no account password asked for, nothing that lasts.
+// What could not be checked at all is said on standard error as well as in
+// the summary a monitoring plugin runner reads.
 int runCheck(const Invocation& invocation) {
+    const auto unchecked = [&invocation](std::string_view reason) {
+        printError(reason);
+        const int written = printed(invocation.checkAsJson ? uncheckedJson(reason) : uncheckedText(reason));
+        return written == kExitDone ? kExitNotChecked : written;
+    };
     std::optional<ConnectionOptions> connection = withLoginPassword(invocation);
-    if (!connection) return kExitFailed;
+    if (!connection) return unchecked(kNoPassword);
     try {
         Connection server(defaultClientLibraryNames(), std::move(*connection));
         Query query(server);
         const CheckReport report = checkDatabase(query, invocation.account);
-        std::string text;
-        for (const std::string& line : report.lines) text += line + "\n";
-        if (const int written = printed(text); written != kExitDone) return written;
-        return report.matches ? kExitDone : kExitFailed;
+        const int written = printed(invocation.checkAsJson ? checkJson(report) : checkText(report));
+        return written == kExitDone ? checkExitStatus(report) : written;
     } catch (const std::exception& error) {
-        printError(error.what());
-        return kExitFailed;
+        return unchecked(error.what());
     }
 }
 

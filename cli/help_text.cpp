@@ -80,7 +80,7 @@ std::string helpText() {
             "foglalatot kér; ha mindkettő ott van, az utolsó dönt.\n\n"
             "Kilépési kód: 0 kész; 1 a kapcsolódás vagy a létrehozás nem sikerült, vagy elmaradt,\n"
             "vagy a --check eltérést talált;\n"
-            "2 hibás használat.\n\n"
+            "2 hibás használat; 3 a --check nem tudott mindent ellenőrizni.\n\n"
             "Részletek: man parceldb-create\n";
     return text;
 }

@@ -155,6 +155,7 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
 
     // The client's groups first, then our own, so that ours win.
     ProgramChoices own;
+    std::optional<std::string> format;
     try {
         const OptionGroups groups = readOptionGroups(scanned.files, kGroupSets);
         invocation.warnings = groups.warnings;
@@ -173,6 +174,7 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
             }
             else if (option.name == "account-password") own.password = option.value;
             else if (option.name == "backup-dir") own.backupFolder = option.value.value_or("");
+            else if (option.name == "format") format = option.value.value_or("");
             else applyConnectionOption(invocation.connection, option.name, option.value, OptionSource::CommandLine);
         }
     } catch (const OptionValueError& error) {
@@ -217,8 +219,13 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
             return refused("a --check nem használható a --batch vagy a --print-sql mellett");
         }
         invocation.mode = Mode::Check;
+        if (format && *format != "text" && *format != "json") {
+            return refused("a --format értéke text vagy json lehet, nem: " + *format);
+        }
+        invocation.checkAsJson = format == "json";
         return invocation;
     }
+    if (format) return refused("a --format csak a --check mellett használható");
 
     if (given("print-sql")) {
         if (own.password) {

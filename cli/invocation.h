@@ -26,6 +26,7 @@ struct Invocation {
     bool askForAccountPassword = false;  // account.password is still to be filled in
     bool force = false;
     BackupOptions backup;  // no folder with --no-backup
+    bool checkAsJson = false;  // --check --format=json
     std::vector<std::string> warnings;  // what the option files' reader warned of
 };
 

@@ -73,7 +73,11 @@ inline constexpr OptionSpec kOptions[] = {
      "Nem készít biztonsági mentést: a táblák meglévő adatai a törléssel végleg elvesznek."},
     {"", "check", OptionValue::None, "",
      "Semmit sem változtat: táblánként kiírja, hogy a „parceldb” adatbázis olyan-e, amilyenné a "
-     "létrehozás teszi, hány sora van, és megvan-e a fiók a jogával; eltérés esetén 1-es kóddal lép ki."},
+     "létrehozás teszi, hány sora van, és megvan-e a fiók a jogával. Első sora egy összegzés a "
+     "megfigyelőrendszerek (Nagios, Icinga) formájában; kilépési kódja 0 egyezés, 1 eltérés, "
+     "3 nem ellenőrizhető."},
+    {"", "format", OptionValue::Required, "FORMA",
+     "A --check kimenete: text (alapértelmezés) vagy json (egyetlen JSON-dokumentum)."},
     {"", "print-sql", OptionValue::None, "",
      "Kapcsolódás nélkül kiírja a létrehozás utasításait SQL-szkriptként (Windows-1250 kódolással), és kilép."},
 };

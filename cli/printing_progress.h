@@ -1,10 +1,18 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
 #include <optional>
 #include <string>
 
+#include "cli/status_line.h"
 #include "creation/creation_run.h"
+#include "creation/run_record.h"
 
 namespace parceldb::cli {
 
@@ -22,8 +30,9 @@ public:
     // `lookBeforeChanges` is asked, with the run's own session and the line
     // naming the server, whether the run may change the server.
     using Look = std::function<bool(StatementExecutor&, std::string_view target)>;
-    explicit PrintingProgress(Look lookBeforeChanges = {})
-        : lookBeforeChanges_(std::move(lookBeforeChanges)) {}
+    // `recorder`, when given, learns of the target line and the first drop.
+    explicit PrintingProgress(Look lookBeforeChanges = {}, RunRecorder* recorder = nullptr);
+    ~PrintingProgress() override { stopStatus(); }
 
     void setProgressCaption(std::size_t step, std::string_view caption) override;
     void showWaitNotice(std::string_view notice) override;
@@ -33,7 +42,27 @@ public:
     void showCompletionMessage(std::string_view message) override;
     void closeMainWindow() override {}
     bool beforeFirstChange(StatementExecutor& server) override;
-    void firstDropDone() override { dropsBegan_ = true; }
+    void firstDropDone() override;
+    // A statement that waits longer than a moment, and long work, are shown
+    // on standard error's terminal in one line rewritten in place.
+    void statementsWaitFor(const WaitSubject* subject) override;
+    void showWorkProgress(std::string_view what, std::uint64_t done, std::uint64_t total) override;
+    // Ends that line for good, before the run's last words are written.
+    void stopStatus();
+    // A statement is on its way to the server, with what was declared last;
+    // it has returned (see StatusWatchedExecutor).
+    void statementSent();
+    void statementReturned();
+    // Runs `ask` (a question on the terminal) with the line out of its way.
+    template <typename Ask>
+    auto withoutStatus(Ask&& ask) {
+        pauseStatus(true);
+        struct Resume {
+            PrintingProgress& progress;
+            ~Resume() { progress.pauseStatus(false); }
+        } resume{*this};
+        return ask();
+    }
     std::string_view retryAdvice() const override { return kRetryByRunningAgain; }
 
     // Whether the run went past its look at the server into its changes.
@@ -45,12 +74,57 @@ public:
 
 private:
     void printLine(std::FILE* stream, std::string_view text);
+    // Several times a second while the run lasts: what the status line says now.
+    void refreshStatus();
+    void pauseStatus(bool paused);
 
     Look lookBeforeChanges_;
+    RunRecorder* recorder_;
     std::string target_;
     bool changesBegan_ = false;
     bool dropsBegan_ = false;
     std::optional<std::string> writeFailure_;
+
+    StatusLine status_{stderr};
+    std::mutex statusGuard_;
+    std::optional<WaitSubject> declared_;  // guarded
+    std::optional<std::pair<WaitSubject, std::chrono::steady_clock::time_point>> waiting_;  // guarded
+    std::string work_;            // guarded
+    bool questionOpen_ = false;   // guarded
+    std::condition_variable_any tick_;
+    std::jthread ticker_;  // last: it reads the members above
+};
+
+// Tells `progress` of each statement as it goes to the server and as it
+// returns, however it returns, so that only a statement's own wait is counted.
+class StatusWatchedExecutor : public ForwardingExecutor {
+public:
+    StatusWatchedExecutor(StatementExecutor& inner, PrintingProgress& progress)
+        : ForwardingExecutor(inner), progress_(progress) {}
+    void renewIfStale() override {
+        const Watch watch(progress_);
+        ForwardingExecutor::renewIfStale();
+    }
+    void execute(Statement lines) override {
+        const Watch watch(progress_);
+        ForwardingExecutor::execute(lines);
+    }
+    std::optional<std::string> selectValue(Statement lines) override {
+        const Watch watch(progress_);
+        return ForwardingExecutor::selectValue(lines);
+    }
+    void selectRows(Statement lines, const RowHandler& eachRow) override {
+        const Watch watch(progress_);
+        ForwardingExecutor::selectRows(lines, eachRow);
+    }
+
+private:
+    struct Watch {
+        explicit Watch(PrintingProgress& progress) : progress_(progress) { progress_.statementSent(); }
+        ~Watch() { progress_.statementReturned(); }
+        PrintingProgress& progress_;
+    };
+    PrintingProgress& progress_;
 };
 
 }  // namespace parceldb::cli

@@ -67,7 +67,7 @@ std::vector<Statement> uncontestedRunStatements(const AccountStatements& account
 }
 
 RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account,
-                       const BackupOptions& backup) {
+                       const BackupOptions& backup, KeptRows* kept) {
     const AccountStatements accountStatements(account);
     const std::vector<SequenceStep> sequence = creationSequence(accountStatements.grant());
     // A text with no form in the server's code page fails here, before the
@@ -138,6 +138,7 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
                 if (!leftovers.empty()) progress.showBackupLocation(leftoversRemovedText(leftovers));
                 if (std::optional<std::string> file = keeping.lockAndKeep(waits)) {
                     progress.showBackupLocation(backupWrittenText(*file));
+                    if (kept) kept->backupFile = *file;
                 }
                 if (clusterWrites) {
                     const WaitScope scope(waits, databaseWait());

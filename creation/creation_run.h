@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "connection/statement.h"
 #include "creation/account.h"
 #include "creation/backup.h"
+#include "creation/run_record.h"
 #include "creation/wait_subject.h"
 
 namespace parceldb {
@@ -33,6 +35,13 @@ public:
     // Before the first drop, when the rows were kept: the line that says in
     // which file (backupWrittenText).
     virtual void showBackupLocation(std::string_view notice) = 0;
+    // While a long piece of work goes on (the backup of many rows): what it
+    // is, and `done` of `total` rows (0: not known). It may come often, from
+    // the run's thread; each front-end shows it at its own pace, where it
+    // updates in place (see workProgressText).
+    virtual void showWorkProgress(std::string_view what, std::uint64_t done, std::uint64_t total) {
+        static_cast<void>(what), static_cast<void>(done), static_cast<void>(total);
+    }
     // Waits until the user has dismissed the message.
     virtual void showCompletionMessage(std::string_view message) = 0;
     virtual void closeMainWindow() = 0;
@@ -81,7 +90,8 @@ enum class RunOutcome {
 // statement's DatabaseError ends the run there, with the progress lines of
 // the finished tables already set; a lock wait is explained in Hungarian
 // above the server's text.
+// Where it kept the rows it dropped goes into `kept`, when given.
 RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account = {},
-                       const BackupOptions& backup = {});
+                       const BackupOptions& backup = {}, KeptRows* kept = nullptr);
 
 }  // namespace parceldb

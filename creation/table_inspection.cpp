@@ -42,8 +42,11 @@ std::string elevenNames() {
 // information_schema.TRIGGERS leaves out, without a word, the triggers of
 // tables the login has no TRIGGER right on; so the login's own rights (the
 // last part, counted without a derived table for the same reason) say
-// whether no trigger means none.
-enum Part { kTablePart = 1, kColumnPart, kKeyPart, kCheckPart, kTriggerPart, kTriggerRightPart };
+// whether no trigger means none: on the whole database (the sixth part) or
+// on a table of it (the seventh). A grant on a database or table whose name
+// differs only in case is not one on `parceldb` where names are
+// case-sensitive, so names are compared byte for byte.
+enum Part { kTablePart = 1, kColumnPart, kKeyPart, kCheckPart, kTriggerPart, kTriggerRightPart, kTableTriggerRightPart };
 constexpr std::string_view kNamesPlaceholder = "@names@";
 constexpr std::string_view kShapesQuery =
     "SELECT 1 AS part, TABLE_NAME AS t, '' AS k, TABLE_TYPE AS a, ENGINE AS b, TABLE_COLLATION AS c, "
@@ -67,7 +70,10 @@ constexpr std::string_view kShapesQuery =
     "UNION ALL SELECT 6, '', '', "
     "(SELECT COUNT(*) FROM information_schema.USER_PRIVILEGES WHERE PRIVILEGE_TYPE = 'TRIGGER' AND GRANTEE = @grantee@) + "
     "(SELECT COUNT(*) FROM information_schema.SCHEMA_PRIVILEGES WHERE PRIVILEGE_TYPE = 'TRIGGER' "
-    "AND 'parceldb' LIKE TABLE_SCHEMA AND GRANTEE = @grantee@), NULL, NULL, NULL, NULL";
+    "AND 'parceldb' LIKE BINARY TABLE_SCHEMA AND GRANTEE = @grantee@), NULL, NULL, NULL, NULL "
+    "UNION ALL SELECT 7, TABLE_NAME, '', '', NULL, NULL, NULL, NULL "
+    "FROM information_schema.TABLE_PRIVILEGES WHERE PRIVILEGE_TYPE = 'TRIGGER' AND GRANTEE = @grantee@ "
+    "AND BINARY TABLE_SCHEMA = 'parceldb' AND BINARY TABLE_NAME IN @names@";
 // The login's account as the privilege tables name it: 'user'@'host'.
 constexpr std::string_view kGranteePlaceholder = "@grantee@";
 constexpr std::string_view kGrantee =
@@ -206,11 +212,11 @@ bool beforeAsServerSorts(std::string_view left, std::string_view right) {
 }  // namespace
 
 bool TablesInspection::holdsUserData(const TableState& table) const {
-    return table.exists && (!table.differences.empty() || !table.onlySeedRows || table.unreadable || !triggersVisible);
+    return table.exists && (!table.differences.empty() || !table.onlySeedRows || table.unreadable || !table.triggersVisible);
 }
 
 TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting, std::string& waitingFor) {
-    std::vector<Row> tables, columns, keys, checks, triggers;
+    std::vector<Row> tables, columns, keys, checks, triggers, tableTriggerRights;
     bool triggerRight = false;
     std::vector<std::pair<int, Row>> shapes;
     for (Row& row : rowsOf(executor, shapesQuery("(" + elevenNames() + ")"))) {
@@ -237,11 +243,12 @@ TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting
         case kCheckPart: checks.push_back(std::move(row)); break;
         case kTriggerPart: triggers.push_back(std::move(row)); break;
         case kTriggerRightPart: triggerRight = row.at(1) != "0"; break;
+        case kTableTriggerRightPart: tableTriggerRights.push_back(std::move(row)); break;
         }
     }
 
     TablesInspection inspection;
-    inspection.triggersVisible = !triggers.empty() || triggerRight;
+    inspection.triggersVisible = triggerRight;
     std::vector<std::pair<std::string, std::string>> probes;  // table, query
     for (const RunTableShape& shape : kRunTableShapes) {
         TableState& state = inspection.tables.emplace_back();
@@ -253,8 +260,14 @@ TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting
         for (const Row& check : checks) {
             if (check.at(0) == shape.name) state.differences.push_back("CHECK megszorítás: " + check.at(1));
         }
+        state.triggersVisible = triggerRight;
+        for (const Row& right : tableTriggerRights) {
+            if (right.at(0) == shape.name) state.triggersVisible = true;
+        }
         for (const Row& trigger : triggers) {
-            if (trigger.at(0) == shape.name) state.differences.push_back("trigger: " + trigger.at(1));
+            if (trigger.at(0) != shape.name) continue;
+            state.differences.push_back("trigger: " + trigger.at(1));
+            state.triggersVisible = true;
         }
         probes.emplace_back(state.name, rowsProbe(shape, state.differences.empty(), counting));
     }

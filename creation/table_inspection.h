@@ -26,11 +26,15 @@ struct TableState {
     bool onlySeedRows = false;
     // The server's words when the rows could not be read.
     std::optional<std::string> unreadable;
+    // The login may see every trigger on the table (the TRIGGER right on it,
+    // on the database or on every database), so none found means none.
+    bool triggersVisible = false;
 };
 
 struct TablesInspection {
     std::vector<TableState> tables;  // the eleven, in creation order
-    // Triggers are shown only to a login with the TRIGGER right on the table.
+    // Triggers are shown only to a login with the TRIGGER right on the table:
+    // here, the right on the whole database (each table says for itself).
     bool triggersVisible = false;
 
     // The table exists and holds something of the user's: rows other than

@@ -37,12 +37,21 @@ bool accessDenied(const DatabaseError& error) {
 }
 
 constexpr std::string_view kAccountNotChecked = "nem ellenőrizhető: ehhez SELECT jog kell a mysql adatbázison";
+constexpr std::string_view kTriggersNotVisible = "nem ellenőrizhető: a triggereihez TRIGGER jog kell rá";
 
-std::string accountLine(StatementExecutor& executor, const AccountOptions& account, bool& matches) {
-    const std::string name = "`parceldb`@`" + account.host + "`";
-    const std::string prefix = "A(z) " + name + " fiók: ";
-    const std::string usage = "GRANT USAGE ON *.* TO " + name;
-    const std::string runsGrant = "GRANT ALL PRIVILEGES ON `parceldb`.* TO " + name;
+std::string joined(const std::vector<std::string>& parts) {
+    std::string text;
+    for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
+    return text;
+}
+
+CheckedPart accountPart(StatementExecutor& executor, const AccountOptions& account) {
+    CheckedPart part;
+    part.name = "`parceldb`@`" + account.host + "`";
+    part.isTable = false;
+    const std::string prefix = "A(z) " + part.name + " fiók: ";
+    const std::string usage = "GRANT USAGE ON *.* TO " + part.name;
+    const std::string runsGrant = "GRANT ALL PRIVILEGES ON `parceldb`.* TO " + part.name;
     const std::string accountName = stringLiteral("parceldb") + "@" + stringLiteral(account.host);
     Rows grants, creation;
     try {
@@ -50,17 +59,20 @@ std::string accountLine(StatementExecutor& executor, const AccountOptions& accou
         creation = rowsOf(executor, "SHOW CREATE USER " + accountName);
     } catch (const DatabaseError& error) {
         if (error.errorNumber() == ER_NONEXISTING_GRANT || error.errorNumber() == ER_CANNOT_USER) {
-            matches = false;
-            return prefix + "hiányzik";
+            part.verdict = CheckVerdict::differs;
+            part.findings.push_back("hiányzik");
+        } else {
+            if (!accessDenied(error)) throw;
+            part.verdict = CheckVerdict::notCheckable;
+            part.findings.emplace_back(kAccountNotChecked);
         }
-        if (!accessDenied(error)) throw;
-        return prefix + std::string(kAccountNotChecked);
+        part.line = prefix + joined(part.findings);
+        return part;
     }
 
-    std::vector<std::string> found;
     const std::string& created = creation.at(0).at(0);
-    if (created.find(" ACCOUNT LOCK") != std::string::npos) found.push_back("zárolva");
-    if (created.find(" PASSWORD EXPIRE") != std::string::npos) found.push_back("a jelszava lejárt");
+    if (created.find(" ACCOUNT LOCK") != std::string::npos) part.findings.push_back("zárolva");
+    if (created.find(" PASSWORD EXPIRE") != std::string::npos) part.findings.push_back("a jelszava lejárt");
     bool granted = false;
     for (const std::vector<std::string>& row : grants) {
         const std::string& grant = row.at(0);
@@ -70,18 +82,56 @@ std::string accountLine(StatementExecutor& executor, const AccountOptions& accou
         if (grant == runsGrant) {
             granted = true;
         } else if (!plainUsage) {
-            found.push_back("további jog: " + grant);
+            part.findings.push_back("további jog: " + grant);
         }
     }
-    if (!granted) found.push_back("nincs meg a joga: " + runsGrant);
-    if (found.empty()) return prefix + "rendben";
-    matches = false;
-    std::string text;
-    for (const std::string& difference : found) text += (text.empty() ? "" : "; ") + difference;
-    return prefix + text;
+    if (!granted) part.findings.push_back("nincs meg a joga: " + runsGrant);
+    if (!part.findings.empty()) part.verdict = CheckVerdict::differs;
+    part.line = prefix + (part.findings.empty() ? "rendben" : joined(part.findings));
+    return part;
+}
+
+CheckedPart tablePart(const TableState& table) {
+    CheckedPart part;
+    part.name = table.name;
+    if (!table.exists) {
+        part.verdict = CheckVerdict::differs;
+        part.findings.push_back("hiányzik");
+        part.line = table.name + ": hiányzik";
+        return part;
+    }
+    if (table.unreadable) part.rowsUnreadable = *table.unreadable;
+    else part.rows = table.rows;
+    const std::string rows =
+        table.unreadable ? "a sorai nem olvashatók: " + *table.unreadable : std::to_string(table.rows) + " sor";
+    if (!table.differences.empty()) {
+        part.verdict = CheckVerdict::differs;
+        part.findings = table.differences;
+        part.line = table.name + ": eltér (" + joined(table.differences) + "), " + rows;
+    } else if (!table.triggersVisible) {
+        part.verdict = CheckVerdict::notCheckable;
+        part.findings.emplace_back(kTriggersNotVisible);
+        part.line = table.name + ": " + std::string(kTriggersNotVisible) + ", " + rows;
+    } else {
+        part.line = table.name + ": rendben, " + rows;
+    }
+    // Differences found are differences whether or not a trigger hides besides.
+    if (part.verdict == CheckVerdict::differs && !table.triggersVisible) {
+        part.findings.emplace_back(kTriggersNotVisible);
+    }
+    return part;
 }
 
 }  // namespace
+
+CheckVerdict CheckReport::verdict() const {
+    CheckVerdict verdict = CheckVerdict::matches;
+    for (const CheckedPart& part : parts) {
+        if (part.verdict == CheckVerdict::differs) return CheckVerdict::differs;
+        if (part.verdict == CheckVerdict::notCheckable) verdict = CheckVerdict::notCheckable;
+    }
+    return verdict;
+}
 
 CheckReport checkDatabase(StatementExecutor& executor, const AccountOptions& account) {
     if (!isValidAccountHost(account.host)) throw DatabaseError(0, "érvénytelen gépnév: " + account.host);
@@ -90,31 +140,12 @@ CheckReport checkDatabase(StatementExecutor& executor, const AccountOptions& acc
     for (Statement statement : kSessionSetup) executor.execute(statement);
 
     // The same line a run shows before it changes anything.
-    report.lines.push_back(targetDescription(executor));
+    report.target = targetDescription(executor);
 
     std::string waitingFor;
     const TablesInspection inspection = inspectTables(executor, RowCounting::every, waitingFor);
-    for (const TableState& table : inspection.tables) {
-        if (!table.exists) {
-            report.matches = false;
-            report.lines.push_back(table.name + ": hiányzik");
-            continue;
-        }
-        const std::string rows =
-            table.unreadable ? "a sorai nem olvashatók: " + *table.unreadable : std::to_string(table.rows) + " sor";
-        if (table.differences.empty()) {
-            report.lines.push_back(table.name + ": rendben, " + rows);
-        } else {
-            report.matches = false;
-            std::string text;
-            for (const std::string& difference : table.differences) text += (text.empty() ? "" : "; ") + difference;
-            report.lines.push_back(table.name + ": eltér (" + text + "), " + rows);
-        }
-    }
-    if (!inspection.triggersVisible) {
-        report.lines.push_back("Triggerek: nem ellenőrizhetők: ehhez TRIGGER jog kell a parceldb adatbázison");
-    }
-    report.lines.push_back(accountLine(executor, account, report.matches));
+    for (const TableState& table : inspection.tables) report.parts.push_back(tablePart(table));
+    report.parts.push_back(accountPart(executor, account));
     return report;
 }
 

@@ -72,7 +72,8 @@ QLabel* lineInThePlaceOf(QLabel& notice, const char* name) {
 TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions account,
                parceldb::BackupOptions backup, QWidget* parent)
     : QWidget(parent),
-      ZC0(parceldb::defaultClientLibraryNames(), std::move(connection)),
+      ZC0(parceldb::defaultClientLibraryNames(), connection),
+      login_(connection.user.value_or("")),
       account_(std::move(account)),
       backup_(std::move(backup)) {
     Form1 = this;
@@ -93,7 +94,7 @@ TForm1::TForm1(parceldb::ConnectionOptions connection, parceldb::AccountOptions 
         if (extra > 0) button->setGeometry(button->geometry().adjusted(-(extra / 2), 0, extra - extra / 2, 0));
     }
     targetLine_ = lineInThePlaceOf(*WaitNotice, "TargetLine");
-    // Once a run has kept the tables' rows, the file takes the server's place.
+    // Once a run has kept the tables' rows, the file is named beneath the server's line.
     backupNotice_ = lineInThePlaceOf(*WaitNotice, "BackupNotice");
     backupNotice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     WaitNotice->raise();
@@ -127,7 +128,7 @@ void TForm1::Button1Click() {
     if (worker_.isRunning()) return;
     Button1->setEnabled(false);
     setCursor(Qt::BusyCursor);
-    if (worker_.start(executorForRun(ZQ0), account_, backup_)) noticeClock_.start();
+    if (worker_.start(executorForRun(ZQ0), account_, backup_, login_)) noticeClock_.start();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -144,6 +145,10 @@ void TForm1::changeEvent(QEvent* event) {
 }
 
 void TForm1::setProgressCaption(std::size_t step, std::string_view caption) {
+    if (!workNotice_.isEmpty()) {
+        workNotice_.clear();
+        refreshWaitNotice();
+    }
     QLabel* label = progressLines_.at(step - 1);
     label->setText(fromUtf8(caption));
     label->setAccessibleName(progressLineName(step, true));
@@ -155,6 +160,11 @@ void TForm1::showWaitNotice(std::string_view notice) {
     refreshWaitNotice();
 }
 
+void TForm1::showWorkProgress(std::string_view what, std::uint64_t done, std::uint64_t total) {
+    workNotice_ = QString::fromStdString(parceldb::workProgressText(what, done, total));
+    refreshWaitNotice();
+}
+
 void TForm1::followStatement(const std::optional<parceldb::CreationWorker::StatementInProgress>& statement) {
     waitingFor_ = statement;
     refreshWaitNotice();
@@ -162,6 +172,7 @@ void TForm1::followStatement(const std::optional<parceldb::CreationWorker::State
 
 void TForm1::runEnded() {
     noticeClock_.stop();
+    workNotice_.clear();
     followStatement(std::nullopt);
     showWaitNotice({});
     unsetCursor();
@@ -174,7 +185,10 @@ void TForm1::runFailed(std::string_view message) { parceldb::Application::curren
 
 void TForm1::refreshWaitNotice() {
     QString text = runNotice_;
-    if (waitingFor_) {
+    // The statement that reads the rows of long work is not waiting.
+    if (!workNotice_.isEmpty()) {
+        text = workNotice_;
+    } else if (waitingFor_) {
         using namespace std::chrono;
         const auto waited = duration_cast<milliseconds>(steady_clock::now() - waitingFor_->since).count();
         if (waited >= parceldb::kSilentWaitMs) {
@@ -184,8 +198,7 @@ void TForm1::refreshWaitNotice() {
     const bool noticeWasHidden = WaitNotice->isHidden();
     WaitNotice->setVisible(!text.isEmpty());
     // The two share one place: the server's line steps aside while the run waits.
-    targetLine_->setVisible(text.isEmpty() && backupNotice_->isHidden() && !targetLine_->text().isEmpty());
-    backupNotice_->setVisible(text.isEmpty() && !backupNotice_->text().isEmpty());
+    targetLine_->setVisible(text.isEmpty() && !targetLine_->text().isEmpty());
     // Once, as it appears: a user who scrolls away afterwards is left there.
     if (noticeWasHidden && !text.isEmpty()) scroller_->ensureVisible(*WaitNotice);
     // The notice's name is its text: the label tells screen readers once
@@ -195,16 +208,39 @@ void TForm1::refreshWaitNotice() {
 
 void TForm1::showTarget(std::string_view line) {
     targetLine_->setText(fromUtf8(line));
-    targetLine_->setVisible(WaitNotice->isHidden() && backupNotice_->isHidden());
+    targetLine_->setVisible(WaitNotice->isHidden());
     if (!targetLine_->isHidden()) scroller_->ensureVisible(*targetLine_);
 }
 
 void TForm1::showBackupLocation(std::string_view notice) {
+    if (!workNotice_.isEmpty()) {
+        workNotice_.clear();
+        refreshWaitNotice();
+    }
     backupNotice_->setText(fromUtf8(notice));
     backupNotice_->setToolTip(backupNotice_->text());
-    targetLine_->hide();
-    backupNotice_->setVisible(WaitNotice->isHidden());
-    if (!backupNotice_->isHidden()) scroller_->ensureVisible(*backupNotice_);
+    constexpr int kGap = 4;
+    const QRect place = WaitNotice->geometry();
+    const int top = place.bottom() + 1 + kGap;
+    backupNotice_->setGeometry(place.x(), top, place.width(),
+                               std::max(place.height(), backupNotice_->heightForWidth(place.width())));
+    const int wanted = backupNotice_->geometry().bottom() + 1 + (kClientSize.height() - place.bottom() - 1);
+    if (height() < wanted) resize(width(), wanted);
+    backupNotice_->show();
+    scroller_->ensureVisible(*backupNotice_);
+}
+
+bool TForm1::confirmDroppingRows(std::string_view question) {
+    QMessageBox box(QMessageBox::Warning, parceldb::Application::current().title(), fromUtf8(question),
+                    QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* yes = box.addButton(QStringLiteral("&Igen"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Nem"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    parceldb::makeRoomForCaption(box);
+    box.exec();
+    return box.clickedButton() == yes;
 }
 
 void TForm1::showCompletionMessage(std::string_view message) {

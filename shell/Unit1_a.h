@@ -42,8 +42,10 @@ public:
     // The creation run's view of the window.
     void setProgressCaption(std::size_t step, std::string_view caption) override;
     void showWaitNotice(std::string_view notice) override;
+    // In the notice line, before any wait: how far long work is.
+    void showWorkProgress(std::string_view what, std::uint64_t done, std::uint64_t total) override;
     void showTarget(std::string_view line) override;
-    // Shown beneath the lines, in the place of the server's line, and left there.
+    // Shown beneath the server's line, which stays; the window grows to hold it.
     void showBackupLocation(std::string_view notice) override;
     void showCompletionMessage(std::string_view message) override;
     void closeMainWindow() override;
@@ -52,6 +54,8 @@ public:
     // the window's clock calls it several times a second while a run lasts.
     void followStatement(const std::optional<parceldb::CreationWorker::StatementInProgress>& statement);
     void runFailed(std::string_view message) override;
+    // A warning box, „Igen” and „Nem”, with „Nem” the default and Escape's answer.
+    bool confirmDroppingRows(std::string_view question) override;
 
 protected:
     // Closing the window stops a run in progress before its next statement.
@@ -70,6 +74,7 @@ private:
 
     parceldb::Connection ZC0;
     parceldb::Query ZQ0{ZC0};
+    std::string login_;  // for the run's record
     parceldb::AccountOptions account_;
     parceldb::BackupOptions backup_;
     // Progress line of table step k (1..11) is progressLines_[k - 1].
@@ -83,6 +88,7 @@ private:
     // The notice the run itself gives (another run holds it up), and the
     // statement being waited on, with its clock.
     QString runNotice_;
+    QString workNotice_;
     std::optional<parceldb::CreationWorker::StatementInProgress> waitingFor_;
     QTimer noticeClock_;
     // Declared last: it is stopped and joined before anything it reaches goes.

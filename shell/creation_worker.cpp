@@ -1,14 +1,24 @@
 #include "shell/creation_worker.h"
 
+#include <future>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "creation/run_record.h"
+#include "creation/tables_at_risk.h"
 #include "shell/exception_message.h"
 
 namespace parceldb {
 namespace {
+
+// How often long work's progress is passed to the window at most.
+constexpr std::chrono::milliseconds kWorkPostInterval{100};
+
+// How often a run waiting for the user's answer looks whether it was stopped.
+constexpr std::chrono::milliseconds kAnswerPoll{50};
 
 // Ends a stopped run before its next statement. Not a DatabaseError, so the
 // run sends nothing more, not even the release of its turn: the server gives
@@ -86,8 +96,21 @@ private:
 // wait notices go out at once; the ending is kept until the run has returned.
 class PostingProgress : public CreationProgress {
 public:
-    PostingProgress(CreationProgress& window, std::function<void(std::function<void()>)> post)
-        : window_(window), post_(std::move(post)) {}
+    using Ask = std::function<bool(const std::string&)>;
+    PostingProgress(CreationProgress& window, std::function<void(std::function<void()>)> post, Ask ask,
+                    RunRecorder& recorder, std::optional<std::string> backupFolder)
+        : window_(window), post_(std::move(post)), ask_(std::move(ask)), recorder_(recorder),
+          backupFolder_(std::move(backupFolder)) {}
+
+    // The same look, facts and default as the command line's question; the
+    // tables as a run leaves them ask nothing.
+    bool beforeFirstChange(StatementExecutor& server) override {
+        const TablesAtRisk atRisk = tablesAtRisk(server, kRetryByClickingCreate);
+        recorder_.lookedAt(atRisk);
+        if (atRisk.empty()) return true;
+        return ask_("Figyelem: " + tablesAtRiskText(atRisk, backupFolder_) + "\n\n" + target_ + "\n\nFolytatja?");
+    }
+    void firstDropDone() override { recorder_.dropsBegan(); }
 
     void setProgressCaption(std::size_t step, std::string_view caption) override {
         post_([&window = window_, step, text = std::string(caption)] { window.setProgressCaption(step, text); });
@@ -96,7 +119,16 @@ public:
         post_([&window = window_, text = std::string(notice)] { window.showWaitNotice(text); });
     }
     void showTarget(std::string_view line) override {
+        target_ = line;
+        recorder_.targetShown(line);
         post_([&window = window_, text = std::string(line)] { window.showTarget(text); });
+    }
+    // At most a few times a second, and the last one always.
+    void showWorkProgress(std::string_view what, std::uint64_t done, std::uint64_t total) override {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastWorkPosted_ < kWorkPostInterval && done != total) return;
+        lastWorkPosted_ = now;
+        post_([&window = window_, text = std::string(what), done, total] { window.showWorkProgress(text, done, total); });
     }
     void showBackupLocation(std::string_view notice) override {
         post_([&window = window_, text = std::string(notice)] { window.showBackupLocation(text); });
@@ -122,6 +154,11 @@ public:
 private:
     CreationProgress& window_;
     std::function<void(std::function<void()>)> post_;
+    Ask ask_;
+    RunRecorder& recorder_;
+    std::optional<std::string> backupFolder_;
+    std::string target_;
+    std::chrono::steady_clock::time_point lastWorkPosted_{};
     std::vector<std::function<void()>> ending_;
     std::optional<WaitSubject> declared_;
 };
@@ -135,30 +172,64 @@ CreationWorker::~CreationWorker() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool CreationWorker::start(StatementExecutor& executor, AccountOptions account, BackupOptions backup) {
+bool CreationWorker::start(StatementExecutor& executor, AccountOptions account, BackupOptions backup,
+                           std::string login) {
     if (running_) return false;
     running_ = true;
     stopRequested_ = false;
     thread_ = std::thread(
-        [this, &executor, account = std::move(account), backup = std::move(backup)] {
-            runOnWorkerThread(executor, account, backup);
+        [this, &executor, account = std::move(account), backup = std::move(backup), login = std::move(login)] {
+            runOnWorkerThread(executor, account, backup, login);
         });
     return true;
 }
 
+bool CreationWorker::askOnGuiThread(const std::string& question) {
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> answered = answer->get_future();
+    QMetaObject::invokeMethod(
+        &guiThreadReceiver_,
+        [this, answer, question] {
+            bool yes = false;
+            try {
+                if (!stopRequested_) yes = window_.confirmDroppingRows(question);
+            } catch (...) {
+            }
+            answer->set_value(yes);
+        },
+        Qt::QueuedConnection);
+    while (answered.wait_for(kAnswerPoll) != std::future_status::ready) {
+        if (stopRequested_) throw RunStopped{};
+    }
+    return answered.get();
+}
+
 void CreationWorker::stop() { stopRequested_ = true; }
 
+// The window's run is recorded with the exit status the command line gives
+// for the same outcome.
 void CreationWorker::runOnWorkerThread(StatementExecutor& executor, const AccountOptions& account,
-                                       const BackupOptions& backup) {
-    PostingProgress progress(window_, [this](std::function<void()> call) { post(std::move(call)); });
+                                       const BackupOptions& backup, const std::string& login) {
+    RunRecorder recorder(login);
+    PostingProgress progress(
+        window_, [this](std::function<void()> call) { post(std::move(call)); },
+        [this](const std::string& question) { return askOnGuiThread(question); }, recorder, backup.folder);
     std::optional<std::string> failure;
     try {
         WatchedExecutor watched(executor, progress.declared(),
                                 [this](const WaitSubject* subject) { setStatementInProgress(subject); });
         StoppableExecutor stoppable(watched, stopRequested_);
-        runCreation(stoppable, progress, account, backup);
+        if (runCreation(stoppable, progress, account, backup, &recorder.kept) == RunOutcome::Completed) {
+            recorder.finish(RunEnd::completed, 0);
+        } else {
+            recorder.finish(RunEnd::declined, 1);
+        }
+    } catch (const RunStopped&) {
+        failure = currentExceptionMessage();
+        recorder.finish(RunEnd::stopped, 1, "az ablak bezárult");
     } catch (...) {
         failure = currentExceptionMessage();
+        recorder.finish(RunEnd::failed, 1, *failure);
     }
     QMetaObject::invokeMethod(
         &guiThreadReceiver_, [this, failure, ending = progress.ending()] { finish(failure, ending); },

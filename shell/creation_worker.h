@@ -24,6 +24,9 @@ public:
     // The run has returned; its completion message or its failure follows.
     virtual void runEnded() = 0;
     virtual void runFailed(std::string_view message) = 0;
+    // Before the run drops tables that hold the user's rows: `question` names
+    // them, the server and where they will be kept. True only for yes.
+    virtual bool confirmDroppingRows(std::string_view question) = 0;
 };
 
 // Runs the creation run on a thread of its own, one run at a time, so that
@@ -49,7 +52,8 @@ public:
 
     // Starts a run through `executor` (which must outlive the run) for
     // `account`, unless one is in progress. Returns whether it started one.
-    bool start(StatementExecutor& executor, AccountOptions account, BackupOptions backup = {});
+    // `login` is the database login the connection was given, for the run's record.
+    bool start(StatementExecutor& executor, AccountOptions account, BackupOptions backup = {}, std::string login = {});
     bool isRunning() const { return running_; }
 
     // The statement the run waits on now, with what it waits for and since
@@ -67,7 +71,11 @@ public:
     void stop();
 
 private:
-    void runOnWorkerThread(StatementExecutor& executor, const AccountOptions& account, const BackupOptions& backup);
+    void runOnWorkerThread(StatementExecutor& executor, const AccountOptions& account, const BackupOptions& backup,
+                           const std::string& login);
+    // Asks the window on the GUI thread and waits for the answer; a stop
+    // ends the wait as a stopped run.
+    bool askOnGuiThread(const std::string& question);
     // Runs `call` on the GUI thread, unless the run has been stopped by then.
     void post(std::function<void()> call);
     void finish(std::optional<std::string> failure, std::function<void()> ending);

@@ -1,6 +1,8 @@
 // --check: read-only, and one line per table that names what differs.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "backup_support.h"
 
 namespace {
@@ -32,11 +34,11 @@ TEST(CheckTest, AFreshRunsDatabaseMatchesAndTheCheckChangesNothing) {
     const std::string before = serverState();
     const ProgramResult check = runAgainstSharedServer({"--check"});
     EXPECT_EQ(check.status, 0) << check.out << check.err;
-    EXPECT_EQ(check.out.substr(0, kServerLine.size()), kServerLine);
+    EXPECT_EQ(lineOf(check.out, kServerLine).substr(0, kServerLine.size()), kServerLine);
     EXPECT_EQ(lineOf(check.out, "alresz:"), "alresz: rendben, 1 sor");
     EXPECT_EQ(lineOf(check.out, "munk:"), "munk: rendben, 0 sor");
     EXPECT_EQ(lineOf(check.out, "A(z)"), "A(z) `parceldb`@`localhost` fiók: rendben");
-    EXPECT_EQ(std::count(check.out.begin(), check.out.end(), '\n'), 13) << check.out;
+    EXPECT_EQ(std::count(check.out.begin(), check.out.end(), '\n'), 14) << check.out;
     EXPECT_EQ(serverState(), before);
 }
 
@@ -99,19 +101,18 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 // A login that may only read `parceldb`: the tables are judged, and what it
-// may not read is said to be unchecked, with the right it would take.
+// may not read is said to be unchecked, with the right it would take; what
+// it cannot see whole is never „rendben”.
 TEST(CheckTest, ALoginThatMayOnlyReadTheDatabaseJudgesTheTables) {
     parceldb::testing::freshDatabase();
     sharedServer().query("DROP USER IF EXISTS olvaso@localhost; CREATE USER olvaso@localhost IDENTIFIED BY 'Olvas1'; "
                          "GRANT SELECT ON parceldb.* TO olvaso@localhost");
     const std::vector<std::string> login{"--user=olvaso", "--password=Olvas1", "--check"};
     const ProgramResult asMade = runAgainstSharedServer(login);
-    EXPECT_EQ(asMade.status, 0) << asMade.out << asMade.err;
+    EXPECT_EQ(asMade.status, 3) << asMade.out << asMade.err;
     EXPECT_EQ(asMade.err, "");
-    EXPECT_EQ(lineOf(asMade.out, "alresz:"), "alresz: rendben, 1 sor");
-    EXPECT_EQ(lineOf(asMade.out, "munk:"), "munk: rendben, 0 sor");
-    EXPECT_EQ(lineOf(asMade.out, "Triggerek:"),
-              "Triggerek: nem ellenőrizhetők: ehhez TRIGGER jog kell a parceldb adatbázison");
+    EXPECT_EQ(lineOf(asMade.out, "alresz:"), "alresz: nem ellenőrizhető: a triggereihez TRIGGER jog kell rá, 1 sor");
+    EXPECT_EQ(lineOf(asMade.out, "munk:"), "munk: nem ellenőrizhető: a triggereihez TRIGGER jog kell rá, 0 sor");
     EXPECT_EQ(lineOf(asMade.out, "A(z)"),
               "A(z) `parceldb`@`localhost` fiók: nem ellenőrizhető: ehhez SELECT jog kell a mysql adatbázison");
 
@@ -121,5 +122,102 @@ TEST(CheckTest, ALoginThatMayOnlyReadTheDatabaseJudgesTheTables) {
     EXPECT_EQ(lineOf(changed.out, "kifiz:"), "kifiz: eltér (oszlopok: kMegj), 1 sor");
     sharedServer().query("DROP USER olvaso@localhost");
 }
+
+// The view of a monitoring plugin runner: each case's exit status and
+// first line, and the same result as JSON.
+struct MonitoredCase {
+    std::string name;
+    std::string setUp;             // run on the fresh database
+    std::vector<std::string> login;  // the login's options, before --check
+    int status;
+    std::string firstLine;
+};
+
+const std::string kAllTablesButBerlo = "alresz, muvag, tforma, varos, tulaj, tabla, haszn, kifiz, fekves, munk";
+
+class CheckMonitoringTest : public ::testing::TestWithParam<MonitoredCase> {
+protected:
+    void TearDown() override { sharedServer().query("DROP USER IF EXISTS figyelo@localhost"); }
+};
+
+// One login for the cases that need one: SELECT on parceldb.* and on mysql.*
+// (the account's grants), and what the case adds.
+constexpr std::string_view kWatcher =
+    "DROP USER IF EXISTS figyelo@localhost; CREATE USER figyelo@localhost IDENTIFIED BY 'Figyel1'; "
+    "GRANT SELECT ON parceldb.* TO figyelo@localhost; ";
+const std::vector<std::string> kWatcherLogin{"--user=figyelo", "--password=Figyel1"};
+
+std::string performance(int matching, int differing, int unchecked, int rows = 10) {
+    return " | matching=" + std::to_string(matching) + ";;;0;12 differing=" + std::to_string(differing) +
+           ";;;0;12 unchecked=" + std::to_string(unchecked) + ";;;0;12 rows=" + std::to_string(rows) + ";;;0;";
+}
+
+TEST_P(CheckMonitoringTest, ExitStatusAndFirstLineAsMonitoringReadsThem) {
+    const MonitoredCase& monitored = GetParam();
+    parceldb::testing::freshDatabase();
+    if (!monitored.setUp.empty()) sharedServer().query(monitored.setUp);
+
+    std::vector<std::string> arguments = monitored.login;
+    arguments.push_back("--check");
+    const ProgramResult text = runAgainstSharedServer(arguments);
+    EXPECT_EQ(text.status, monitored.status) << text.out << text.err;
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')), monitored.firstLine) << text.out;
+
+    arguments.push_back("--format=json");
+    const ProgramResult json = runAgainstSharedServer(arguments);
+    EXPECT_EQ(json.status, monitored.status) << json.out << json.err;
+    EXPECT_EQ(std::count(json.out.begin(), json.out.end(), '\n'), 1) << "one document, on one line";
+    const nlohmann::json document = nlohmann::json::parse(json.out);
+    EXPECT_EQ(document.at("exit_status"), monitored.status);
+    EXPECT_EQ(document.at("summary"), monitored.firstLine);
+    EXPECT_EQ(document.at("status"), monitored.firstLine.substr(9, monitored.firstLine.find(" - ") - 9));
+    if (monitored.status == 3 && !document.contains("parts")) return;  // not connected
+    ASSERT_EQ(document.at("parts").size(), 12u);
+    int differing = 0;
+    for (const nlohmann::json& part : document.at("parts")) {
+        EXPECT_NE(text.out.find("\n" + part.at("line").get<std::string>() + "\n"), std::string::npos) << part;
+        if (part.at("verdict") == "differs") ++differing;
+    }
+    EXPECT_EQ(document.at("counts").at("differing"), differing);
+    EXPECT_EQ(document.at("parts").at(0).at("name"), "alresz");
+    EXPECT_EQ(document.at("parts").at(0).at("rows"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckMonitoringTest,
+    ::testing::Values(
+        MonitoredCase{"Fresh", "", {}, 0,
+                      "PARCELDB OK - a tizenegy tábla és a fiók olyan, amilyenné a létrehozás teszi" +
+                          performance(12, 0, 0)},
+        MonitoredCase{"Differing", "ALTER TABLE parceldb.varos ENGINE=InnoDB; DROP TABLE parceldb.tabla", {}, 1,
+                      "PARCELDB WARNING - eltér: varos, tabla" + performance(10, 2, 0, 9)},
+        MonitoredCase{"NoConnection", "", {"--socket=/nonexistent/parceldb/mysqld.sock"}, 3,
+                      "PARCELDB UNKNOWN - nem ellenőrizhető: SQL Error: Can't connect to local server through "
+                      "socket '/nonexistent/parceldb/mysqld.sock' (2)"},
+        MonitoredCase{"EveryRightTheCheckNeeds",
+                      std::string(kWatcher) + "GRANT TRIGGER ON parceldb.* TO figyelo@localhost; "
+                                              "GRANT SELECT ON mysql.* TO figyelo@localhost",
+                      kWatcherLogin, 0,
+                      "PARCELDB OK - a tizenegy tábla és a fiók olyan, amilyenné a létrehozás teszi" +
+                          performance(12, 0, 0)},
+        // The trigger on alresz is hidden from a login with TRIGGER on berlo only.
+        MonitoredCase{"TriggerRightOnOneTable",
+                      std::string(kWatcher) + "GRANT TRIGGER ON parceldb.berlo TO figyelo@localhost; "
+                                              "GRANT SELECT ON mysql.* TO figyelo@localhost; "
+                                              "CREATE TRIGGER parceldb.rejtett BEFORE INSERT ON parceldb.alresz "
+                                              "FOR EACH ROW SET NEW.aKod = NEW.aKod",
+                      kWatcherLogin, 3,
+                      "PARCELDB UNKNOWN - nem ellenőrizhető: " + kAllTablesButBerlo + performance(2, 0, 10)},
+        // Where names are case-sensitive, `PARCELDB` is another database.
+        MonitoredCase{"TriggerRightOnTheNameInOtherCase",
+                      std::string(kWatcher) + "GRANT TRIGGER ON `PARCELDB`.* TO figyelo@localhost; "
+                                              "GRANT SELECT ON mysql.* TO figyelo@localhost",
+                      kWatcherLogin, 3,
+                      "PARCELDB UNKNOWN - nem ellenőrizhető: alresz, berlo, " +
+                          kAllTablesButBerlo.substr(8) + performance(1, 0, 11)},
+        MonitoredCase{"SelectOnly", std::string(kWatcher), kWatcherLogin, 3,
+                      "PARCELDB UNKNOWN - nem ellenőrizhető: alresz, berlo, " + kAllTablesButBerlo.substr(8) +
+                          ", a fiók" + performance(0, 0, 12)}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

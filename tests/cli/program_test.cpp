@@ -4,6 +4,8 @@
 // besides its socket.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -337,9 +339,11 @@ TEST_F(ProgramTest, TheAccountPasswordIsSetOnlyWhenGivenAndNeverShown) {
 
 // ---- Destroying data asks first --------------------------------------------------
 
+// With the backup: where it goes, the default folder under the tests' XDG_DATA_HOME.
 const std::string kTablesWithData =
     "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: varos. A létrehozás törli ezeket a táblákat az "
-    "adataikkal együtt; előtte biztonsági mentést készít róluk.";
+    "adataikkal együtt; előtte biztonsági mentést készít róluk ebbe a mappába: " +
+    std::string(std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "") + "/parceldb-create/backups.";
 const std::string kTablesWithDataLostForGood =
     "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: varos. A létrehozás törli ezeket a táblákat az "
     "adataikkal együtt; törlés után az adatokat nem lehet visszaállítani.";
@@ -531,6 +535,28 @@ TEST_F(ProgramTest, TheLookAtTheTablesWaitsWithinTheRunsBoundAndDropsNothing) {
     EXPECT_EQ(tableCount(), "11\n");
     EXPECT_EQ(userRows(), "1\n");
     EXPECT_EQ(query("SELECT IS_USED_LOCK('parceldb-create')"), "NULL\n");
+}
+
+// On a terminal, a statement that waits more than a moment is counted in one
+// line on standard error, rewritten in place and taken away before the next
+// line. (In a pipe nothing of it shows: the test above holds standard error
+// to its exact words over a 20-second wait.)
+TEST_F(ProgramTest, ALongWaitIsCountedInPlaceOnATerminal) {
+    createUserData();
+    parceldb::testing::OtherSession holder(server->server.clientCommand(), "LOCK TABLES parceldb.tulaj READ");
+    TerminalSession session(PARCELDB_PROGRAM, throughSocket({"--batch", "--force", "--no-backup"}), localServer());
+    session.waitFor("(eddig 2 mp)");
+    holder.end();
+    EXPECT_EQ(session.finish(), 0) << session.screen();
+    const std::string& screen = session.screen();
+    const std::size_t first = screen.find("\r\033[KA(z) „tulaj” táblát valószínűleg egy másik program zárolja");
+    EXPECT_NE(first, std::string::npos) << screen;
+    const std::size_t second = screen.find("(eddig 2 mp)");
+    EXPECT_LT(screen.find("(eddig 1 mp)\r\033[KA(z) „tulaj”", first), second) << "the same line, rewritten";
+    // No line break until the line is taken away for the first progress line.
+    const std::size_t cleared = screen.find("\r\033[K1.Alrész", second);
+    EXPECT_NE(cleared, std::string::npos) << screen;
+    EXPECT_GT(screen.find('\n', first), cleared) << screen;
 }
 
 TEST_F(ProgramTest, ATableThatCannotBeReadMayHoldDataAndForceRebuildsIt) {

@@ -114,7 +114,7 @@ TEST_F(CheckOnReplicationTest, TheCheckLeavesTheBinaryLogWhereItWas) {
     const std::string before = binaryLogPosition(*primary_);
     ASSERT_NE(before, "\n") << "the server writes a binary log";
     const parceldb::CheckReport report = check(*primary_);
-    EXPECT_FALSE(report.matches);
+    EXPECT_EQ(report.verdict(), parceldb::CheckVerdict::differs);
     EXPECT_EQ(binaryLogPosition(*primary_), before);
     primary_->query("ALTER TABLE parceldb.varos DROP COLUMN vMegj");
 }
@@ -123,7 +123,7 @@ TEST_F(CheckOnReplicationTest, AfterACheckOnTheReplicaThePrimarysChangesStillApp
     ASSERT_EQ(onReplicaOnce("SELECT COUNT(*) FROM parceldb.alresz", "1\n"), "1\n") << "the run has reached it";
     const std::string before = binaryLogPosition(*replica_);
     const parceldb::CheckReport report = check(*replica_);
-    EXPECT_TRUE(report.matches);
+    EXPECT_EQ(report.verdict(), parceldb::CheckVerdict::matches);
     EXPECT_EQ(binaryLogPosition(*replica_), before);
 
     primary_->query("INSERT INTO parceldb.munk (xnNev) VALUES ('az elsődlegesről')");

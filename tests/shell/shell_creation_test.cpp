@@ -239,6 +239,32 @@ void expectCompleteDatabase() {
              std::string("1,1,1,1,1,1,1,1,1,1,0\n"));
 }
 
+// The question before a run drops tables that hold the user's rows.
+ModalAnswer::Match isDropQuestion(const QString& title) {
+    return [title](QWidget& window) {
+        auto* box = qobject_cast<QMessageBox*>(&window);
+        return box && box->windowTitle() == title && box->text().startsWith("Figyelem: ");
+    };
+}
+
+void pressButton(QMessageBox& box, const QString& text);
+
+// Any other message box with this caption.
+ModalAnswer::Match messageBoxButNoQuestion(const QString& title) {
+    return [title](QWidget& window) { return messageBoxTitled(title)(window) && !isDropQuestion(title)(window); };
+}
+
+// Answers the question „Igen”.
+ModalAnswer::Answer yes() {
+    return [](QWidget& box) { pressButton(*qobject_cast<QMessageBox*>(&box), "&Igen"); };
+}
+
+void pressButton(QMessageBox& box, const QString& text) {
+    for (QAbstractButton* button : box.buttons()) {
+        if (button->text() == text) QTest::mouseClick(button, Qt::LeftButton);
+    }
+}
+
 void clickCreate(QWidget& form) {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -265,7 +291,7 @@ class CreationTest : public QObject {
     void clickAndExpectACompleteRun(WatchedForm& form) {
         form.steps.clear();
         DialogSeen seen;
-        ModalAnswer completion(messageBoxTitled(title), record(seen, form, [](QMessageBox& box) {
+        ModalAnswer completion(messageBoxButNoQuestion(title), record(seen, form, [](QMessageBox& box) {
             QTest::keyClick(&box, Qt::Key_Return);
         }));
         QTest::mouseClick(form.findChild<QPushButton*>("Button1"), Qt::LeftButton);
@@ -289,14 +315,22 @@ private slots:
         WatchedForm form(parceldb::ConnectionOptions{}, parceldb::AccountOptions{},
                          parceldb::BackupOptions{folder.string()});
         QVERIFY(!confirm.answered());
+        ModalAnswer question(isDropQuestion(title), yes());
         QString noticeMeanwhile;
-        ModalAnswer completion(messageBoxTitled(title), [&](QWidget& box) {
+        bool targetMeanwhile = false;
+        ModalAnswer completion(messageBoxButNoQuestion(title), [&](QWidget& box) {
             const QLabel* notice = form.findChild<QLabel*>("BackupNotice");
             if (notice && notice->isVisible()) noticeMeanwhile = notice->text();
+            const QLabel& target = *form.findChild<QLabel*>("TargetLine");
+            targetMeanwhile = target.isVisible() && form.rect().contains(target.geometry()) &&
+                              !target.geometry().intersects(notice->geometry()) &&
+                              form.rect().contains(notice->geometry());
             QTest::keyClick(&box, Qt::Key_Return);
         });
         clickCreate(form);
+        QTRY_VERIFY_WITH_TIMEOUT(question.answered(), kRunBoundMs);
         QTRY_VERIFY_WITH_TIMEOUT(completion.answered(), kRunBoundMs);
+        QVERIFY2(targetMeanwhile, "the server's line beside the backup's, both inside the window");
 
         QCOMPARE(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
         const std::filesystem::path file = std::filesystem::directory_iterator(folder)->path();
@@ -304,6 +338,58 @@ private slots:
         parceldb::testing::commandOutput(sharedServer().clientCommand() + " < " +
                                          parceldb::testing::shellQuoted(file.string()));
         QCOMPARE(sharedServer().query("SELECT HEX(x) FROM parceldb.munk"), std::string("DB5C27\n"));
+    }
+
+    // Tables that hold the user's rows: the window asks first, naming them,
+    // the server and the backup, with „Nem” the default; „Nem” changes nothing.
+    void theUsersRowsAreAskedAboutAndNoChangesNothing() {
+        const std::filesystem::path folder = PARCELDB_BINARY_DIR "/tests/shell/backups-declined";
+        std::filesystem::remove_all(folder);
+        makeCompleteDatabase();
+        sharedServer().query("INSERT INTO parceldb.munk (xnNev) VALUES ('egy'), ('kettő')");
+        const std::string before = sharedServer().dumpParceldb();
+        ModalAnswer confirm(messageBoxTitled("Confirm"), closeFromTitleBar);
+        WatchedForm form(parceldb::ConnectionOptions{}, parceldb::AccountOptions{},
+                         parceldb::BackupOptions{folder.string()});
+        QVERIFY(!confirm.answered());
+        DialogSeen seen;
+        QString defaultButton;
+        ModalAnswer question(isDropQuestion(title), record(seen, form, [&](QMessageBox& box) {
+            defaultButton = box.defaultButton() ? box.defaultButton()->text() : QString();
+            QTest::keyClick(&box, Qt::Key_Return);  // the default
+        }));
+        clickCreate(form);
+        QTRY_VERIFY_WITH_TIMEOUT(question.answered(), kRunBoundMs);
+        QTRY_VERIFY_WITH_TIMEOUT(form.findChild<QPushButton*>("Button1")->isEnabled(), kRunBoundMs);
+
+        QCOMPARE(seen.buttons, (QStringList{"&Igen", "&Nem"}));
+        QCOMPARE(defaultButton, QString("&Nem"));
+        QCOMPARE(seen.icon, QMessageBox::Warning);
+        QVERIFY2(seen.text.contains("ezen tábláiban adatok vannak: munk.") &&
+                     seen.text.contains("előtte biztonsági mentést készít róluk ebbe a mappába: " +
+                                        QString::fromStdString(folder.string()) + ".") &&
+                     seen.text.contains("\nKiszolgáló: ") &&
+                     seen.text.contains("(foglalat: " + QString::fromStdString(sharedServer().socketPath()) + ")") &&
+                     seen.text.endsWith("Folytatja?"),
+                 qPrintable(seen.text));
+        QCOMPARE(seen.stepsBefore, 0);
+        QVERIFY(form.isVisible());
+        QCOMPARE(sharedServer().dumpParceldb(), before);
+        QVERIFY(!std::filesystem::exists(folder) || std::filesystem::is_empty(folder));
+        QVERIFY(form.findChild<QLabel*>("TargetLine")->isVisible());
+    }
+
+    // Tables as a run leaves them hold nothing of the user's: no question,
+    // the completion dialog is the first box.
+    void theSeedsPathAsksNothing() {
+        makeCompleteDatabase();
+        std::unique_ptr<WatchedForm> form = newForm();
+        QVERIFY(form);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        ModalAnswer question(isDropQuestion(title), [](QWidget& box) { QTest::keyClick(&box, Qt::Key_Return); });
+        clickAndExpectACompleteRun(*form);
+        QVERIFY(!question.answered());
     }
 
     void init() {
@@ -490,7 +576,8 @@ private slots:
         QVERIFY(form);
         OtherSession holder(sharedServer().clientCommand(), "LOCK TABLES parceldb.tabla READ");
         DialogSeen seen;
-        ModalAnswer report(messageBoxTitled(title), record(seen, *form, [](QMessageBox& box) {
+        ModalAnswer question(isDropQuestion(title), yes());
+        ModalAnswer report(messageBoxButNoQuestion(title), record(seen, *form, [](QMessageBox& box) {
             QTest::keyClick(&box, Qt::Key_Return);
         }));
 
@@ -538,7 +625,9 @@ private slots:
                  QString("2,1,1,1,9\n"));  // alresz and haszn, dropped before tabla, are gone
 
         holder.end();
+        ModalAnswer again(isDropQuestion(title), yes());
         clickAndExpectACompleteRun(*form);
+        QVERIFY(again.answered());
     }
 
     // As the program starts by default: a backup folder, tables holding rows,
@@ -560,7 +649,8 @@ private slots:
         }
         auto holder = std::make_unique<OtherSession>(sharedServer().clientCommand(), "LOCK TABLES parceldb.tabla READ");
         const QLabel& notice = waitNotice(*form);
-        ModalAnswer completion(messageBoxTitled(title), [](QWidget& box) { QTest::keyClick(&box, Qt::Key_Return); });
+        ModalAnswer question(isDropQuestion(title), yes());
+        ModalAnswer completion(messageBoxButNoQuestion(title), [](QWidget& box) { QTest::keyClick(&box, Qt::Key_Return); });
 
         clickCreate(*form);
         QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), 1500);
@@ -587,7 +677,9 @@ private slots:
         sharedServer().start();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        ModalAnswer question(isDropQuestion(title), [](QWidget& box) { QTest::keyClick(&box, Qt::Key_Return); });
         clickAndExpectACompleteRun(*form);
+        QVERIFY(!question.answered());
     }
 
     // A view named like the seventh table survives the drops, so creating

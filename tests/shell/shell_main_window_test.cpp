@@ -377,6 +377,21 @@ private slots:
         QCOMPARE(form->focusWidget(), button1);
     }
 
+    // Long work shows how far it is in the notice line, before any wait, and
+    // the line goes once the work has said what it did.
+    void longWorkShowsHowFarItIsInTheNoticeLine() {
+        auto* notice = widget<QLabel>("WaitNotice");
+        form->showWorkProgress("A táblák mentése", 125000, 500000);
+        QVERIFY(notice->isVisible());
+        QCOMPARE(notice->text(), QString("A táblák mentése: 125000 / 500000 sor (25%)"));
+        form->showWorkProgress("A táblák mentése", 500000, 500000);
+        QCOMPARE(notice->text(), QString("A táblák mentése: 500000 / 500000 sor (100%)"));
+        form->setProgressCaption(1, "1.Alrész tábla létrehozva ");
+        QVERIFY(!notice->isVisible());
+        form->setProgressCaption(1, "1.");  // back as it was for the tests after this one
+        widget<QLabel>("Label1")->setAccessibleName("1.Alrész tábla: még nincs létrehozva");
+    }
+
     // Screen readers: the window is a frame named by its title; each progress
     // line names its table and whether it is done.
     void accessible() {
