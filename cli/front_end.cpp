@@ -65,8 +65,9 @@ std::string atRiskText(const TablesAtRisk& atRisk, bool keptFirst) {
         text += " ";
     }
     if (keptFirst) {
-        return text + "A létrehozás törli ezeket a táblákat az adataikkal együtt; előtte biztonsági mentést "
-                      "készít róluk.";
+        return text + "A létrehozás törli ezeket a táblákat az adataikkal együtt; előtte félreteszi őket egy "
+                      "új, „parceldb_kept_ÉÉÉÉHHNN_ÓÓPPMM” nevű adatbázisba (ha a bejelentkezés nem hozhat létre "
+                      "adatbázist, fájlba menti őket).";
     }
     return text + "A létrehozás törli ezeket a táblákat az adataikkal együtt; törlés után az adatokat "
                   "nem lehet visszaállítani.";

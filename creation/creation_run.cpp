@@ -136,8 +136,8 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
                 dropping = true;
                 const std::vector<std::string> leftovers = keeping.removeLeftovers();
                 if (!leftovers.empty()) progress.showBackupLocation(leftoversRemovedText(leftovers));
-                if (std::optional<std::string> file = keeping.lockAndKeep(waits)) {
-                    progress.showBackupLocation(backupWrittenText(*file));
+                if (std::optional<KeptTables> kept = keeping.lockAndKeep(waits)) {
+                    progress.showBackupLocation(keptTablesText(*kept));
                 }
                 if (clusterWrites) {
                     const WaitScope scope(waits, databaseWait());

@@ -1,6 +1,9 @@
-// The run with a backup, statement by statement on the real server: the
-// write locks are taken after the grant, the database and USE, held from the
-// backup through the eleven drops and given back before the tables are made.
+// The run that keeps the tables, statement by statement on the real server:
+// the write locks are taken after the grant, the database and USE. Moved
+// into a kept database, the tables are locked from the last look through
+// their move, and the drops follow without locks; kept in a file (a login
+// that may not create a database), they are locked from the backup through
+// the eleven drops, and the locks are given back before the tables are made.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,14 +41,20 @@ private:
     void record(parceldb::Statement lines) { sent.emplace_back(lines.front()); }
 };
 
-// One connection to the shared server, named by its socket, as a window keeps it.
+// One connection to the shared server, named by its socket, as a window
+// keeps it; as the given login, or this process's.
 struct ServerSession {
-    static parceldb::ConnectionOptions options() {
+    static parceldb::ConnectionOptions options(std::optional<std::string> user, std::optional<std::string> password) {
         parceldb::ConnectionOptions options;
         options.socket = sharedServer().socketPath();
+        options.user = std::move(user);
+        options.password = std::move(password);
         return options;
     }
-    parceldb::Connection connection{parceldb::defaultClientLibraryNames(), options()};
+    explicit ServerSession(std::optional<std::string> user = std::nullopt,
+                           std::optional<std::string> password = std::nullopt)
+        : connection{parceldb::defaultClientLibraryNames(), options(std::move(user), std::move(password))} {}
+    parceldb::Connection connection;
     parceldb::Query query{connection};
 };
 
@@ -61,10 +70,55 @@ protected:
 
 bool isDrop(const std::string& statement) { return statement.starts_with("drop table "); }
 
-TEST_F(RunLocksTest, TheTablesStayWriteLockedFromTheBackupThroughTheirDrops) {
+TEST_F(RunLocksTest, TheTablesAreMovedUnderTheirWriteLocksAndDroppedWithoutThem) {
+    sharedServer().query("DROP TABLE parceldb.haszn");  // a missing table has its stand-in
+    sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('u')");  // the user's row: the tables are kept
+    ServerSession session;
+    RecordingExecutor recording(session.query);
+    RecordingProgress progress;
+    parceldb::runCreation(recording, progress, {}, backup_);
+    const std::vector<std::string>& sent = recording.sent;
+
+    ASSERT_FALSE(progress.events.empty());
+    const std::string keptLine = "backup A táblák félretéve ebbe az adatbázisba: ";
+    ASSERT_TRUE(progress.events.front().starts_with(keptLine)) << progress.events.front();
+    const std::string kept = progress.events.front().substr(keptLine.size());
+    const auto firstDrop = std::find_if(sent.begin(), sent.end(), isDrop);
+    const auto unlock = std::find(std::make_reverse_iterator(firstDrop), sent.rend(), "UNLOCK TABLES").base() - 1;
+    const auto lastLock = std::find_if(std::make_reverse_iterator(unlock), sent.rend(), [](const std::string& s) {
+                              return s.starts_with("LOCK TABLES ");
+                          }).base() - 1;
+    EXPECT_TRUE(lastLock->ends_with("`parceldb`.`munk` WRITE NOWAIT")) << *lastLock;
+    std::vector<std::string> moves;
+    for (auto statement = lastLock + 1; statement != unlock; ++statement) {
+        if (statement->starts_with("ALTER TABLE ")) {
+            moves.push_back(*statement);
+            continue;
+        }
+        EXPECT_TRUE(statement->starts_with("SELECT ") || statement->starts_with("(SELECT ") ||
+                    statement->starts_with("SET SESSION character_set_") ||
+                    *statement == "CREATE TEMPORARY TABLE `parceldb`.`haszn` (`standIn` int)")
+            << "nothing but reads and the moves under the locks: " << *statement;
+    }
+    std::vector<std::string> expectedMoves;
+    for (const char* table : {"alresz", "berlo", "muvag", "tforma", "varos", "tulaj", "tabla", "kifiz", "fekves", "munk"}) {
+        expectedMoves.push_back("ALTER TABLE `parceldb`.`" + std::string(table) + "` RENAME `" + kept + "`.`" + table + "`");
+    }
+    EXPECT_EQ(moves, expectedMoves);
+    for (auto statement = unlock + 1; statement != sent.end(); ++statement) {
+        EXPECT_FALSE(statement->starts_with("LOCK TABLES") || *statement == "UNLOCK TABLES") << *statement;
+    }
+    EXPECT_EQ(sharedServer().query("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'parceldb'"),
+              "11\n");
+    EXPECT_EQ(sharedServer().query("SELECT COUNT(*) FROM `" + kept + "`.munk WHERE xjel = 'u'"), "1\n");
+    sharedServer().query("DROP DATABASE `" + kept + "`");
+}
+
+TEST_F(RunLocksTest, KeptInAFileTheTablesStayWriteLockedFromTheBackupThroughTheirDrops) {
     sharedServer().query("DROP TABLE parceldb.haszn");  // a missing table has its stand-in
     sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('u')");  // the user's row: a backup is due
-    ServerSession session;
+    parceldb::testing::runAsFileKeepingLogin({"--version"});  // makes the login
+    ServerSession session("parceldb_fajl", "Fajl1");
     RecordingExecutor recording(session.query);
     RecordingProgress progress;
     parceldb::runCreation(recording, progress, {}, backup_);
@@ -83,8 +137,9 @@ TEST_F(RunLocksTest, TheTablesStayWriteLockedFromTheBackupThroughTheirDrops) {
                          "`parceldb`.`tforma` WRITE, `parceldb`.`varos` WRITE, `parceldb`.`tulaj` WRITE, "
                          "`parceldb`.`tabla` WRITE, `parceldb`.`kifiz` WRITE, `parceldb`.`fekves` WRITE, "
                          "`parceldb`.`munk` WRITE NOWAIT");
+    // Locked once to look, given back to try making a kept database, and locked again to keep.
     EXPECT_EQ(std::count_if(sent.begin(), sent.end(), [](const std::string& s) { return s.starts_with("LOCK TABLES "); }),
-              1)
+              2)
         << "with no table held elsewhere, one statement locks them all";
     for (auto statement = lastLock + 1; statement != firstDrop; ++statement) {
         EXPECT_TRUE(statement->starts_with("SELECT ") || statement->starts_with("(SELECT ") ||
@@ -129,7 +184,9 @@ TEST_F(RunLocksTest, ATableAnotherSessionHoldsIsNamedAndNothingIsDroppedOrLeftLo
     RecordingProgress next;
     parceldb::runCreation(session.query, next, {}, backup_);
     ASSERT_FALSE(next.events.empty());
-    EXPECT_TRUE(next.events.front().starts_with("backup "));
+    const std::string keptLine = "backup A táblák félretéve ebbe az adatbázisba: ";
+    ASSERT_TRUE(next.events.front().starts_with(keptLine));
+    sharedServer().query("DROP DATABASE `" + next.events.front().substr(keptLine.size()) + "`");
 }
 
 }  // namespace

@@ -339,7 +339,8 @@ TEST_F(ProgramTest, TheAccountPasswordIsSetOnlyWhenGivenAndNeverShown) {
 
 const std::string kTablesWithData =
     "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: varos. A létrehozás törli ezeket a táblákat az "
-    "adataikkal együtt; előtte biztonsági mentést készít róluk.";
+    "adataikkal együtt; előtte félreteszi őket egy új, „parceldb_kept_ÉÉÉÉHHNN_ÓÓPPMM” nevű adatbázisba (ha a "
+    "bejelentkezés nem hozhat létre adatbázist, fájlba menti őket).";
 const std::string kTablesWithDataLostForGood =
     "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: varos. A létrehozás törli ezeket a táblákat az "
     "adataikkal együtt; törlés után az adatokat nem lehet visszaállítani.";
@@ -360,11 +361,15 @@ TEST_F(ProgramTest, WithoutATerminalExistingDataIsKeptUnlessForced) {
     for (const char* force : {"-f", "--force"}) {
         const ProgramResult forced = run(local({"--batch", force}));
         EXPECT_EQ(forced.status, 0) << forced.err;
-        // The rows went into a backup first, named after the server's line and
+        // The tables went into a kept database first, of a name of its own
+        // even within the same second, named after the server's line and
         // before the first progress line.
         const std::string afterTarget = afterTargetLine(forced.out);
         const std::string backupLine = afterTarget.substr(0, afterTarget.find('\n') + 1);
-        EXPECT_TRUE(backupLine.starts_with("A táblák biztonsági mentése: /")) << forced.out;
+        EXPECT_TRUE(backupLine.starts_with("A táblák félretéve ebbe az adatbázisba: parceldb_kept_")) << forced.out;
+        const std::string kept = backupLine.substr(backupLine.find("parceldb_kept_"), std::string::npos);
+        EXPECT_EQ(query("SELECT COUNT(*) FROM `" + kept.substr(0, kept.size() - 1) + "`.varos WHERE vKod = '40001'"),
+                  "1\n");
         EXPECT_EQ(afterTarget.substr(backupLine.size()), programOutputLines());
         EXPECT_EQ(userRows(), "0\n");
         query("INSERT INTO parceldb.varos (vKod) VALUES ('40001')");
@@ -643,8 +648,12 @@ TEST_F(ProgramTest, AKilledBackupsTemporaryFileIsRemovedByTheNextRunAndAHangUpLe
     createUserData();
     query("INSERT INTO parceldb.munk (xhSzam, xhNkod) SELECT REPEAT('x', 45), 'y' FROM parceldb.seq_1_to_300000");
     const fs::path folder = emptyBackupFolder("hung-up-backups");
-    const std::vector<std::string> arguments =
-        throughSocket({"--batch", "--force", "--backup-dir=" + folder.string()});
+    // A login that may not create a database keeps the tables in a file.
+    query("CREATE USER IF NOT EXISTS parceldb_fajl@localhost IDENTIFIED BY 'Fajl1'; "
+          "GRANT ALL ON parceldb.* TO parceldb_fajl@localhost WITH GRANT OPTION; "
+          "GRANT CREATE USER ON *.* TO parceldb_fajl@localhost");
+    const std::vector<std::string> arguments = throughSocket(
+        {"--user=parceldb_fajl", "--password=Fajl1", "--batch", "--force", "--backup-dir=" + folder.string()});
     std::string leftover;
     {
         TerminalSession killed(PARCELDB_PROGRAM, arguments, localServer());

@@ -277,10 +277,9 @@ class CreationTest : public QObject {
     }
 
 private slots:
-    // With a backup folder, a run over rows keeps them in a file that the
-    // client restores, and the window names it beneath its lines while the
-    // completion dialog is up.
-    void theBackupIsNamedBeneathTheLines() {
+    // A run over rows moves the tables into a kept database, and the window
+    // names it beneath its lines while the completion dialog is up.
+    void theKeptDatabaseIsNamedBeneathTheLines() {
         const std::filesystem::path folder = PARCELDB_BINARY_DIR "/tests/shell/backups";
         std::filesystem::remove_all(folder);
         sharedServer().query("CREATE DATABASE parceldb; CREATE TABLE parceldb.munk (x varchar(9)) CHARSET latin2;"
@@ -298,12 +297,12 @@ private slots:
         clickCreate(form);
         QTRY_VERIFY_WITH_TIMEOUT(completion.answered(), kRunBoundMs);
 
-        QCOMPARE(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
-        const std::filesystem::path file = std::filesystem::directory_iterator(folder)->path();
-        QCOMPARE(noticeMeanwhile, QString::fromStdString("A táblák biztonsági mentése: " + file.string()));
-        parceldb::testing::commandOutput(sharedServer().clientCommand() + " < " +
-                                         parceldb::testing::shellQuoted(file.string()));
-        QCOMPARE(sharedServer().query("SELECT HEX(x) FROM parceldb.munk"), std::string("DB5C27\n"));
+        QVERIFY(!std::filesystem::exists(folder));
+        const QString line = QString::fromUtf8("A táblák félretéve ebbe az adatbázisba: ");
+        QVERIFY2(noticeMeanwhile.startsWith(line), qPrintable(noticeMeanwhile));
+        const std::string kept = noticeMeanwhile.mid(line.size()).toStdString();
+        QCOMPARE(sharedServer().query("SELECT HEX(x) FROM `" + kept + "`.munk"), std::string("DB5C27\n"));
+        sharedServer().query("DROP DATABASE `" + kept + "`");
     }
 
     void init() {
@@ -550,7 +549,7 @@ private slots:
         const std::filesystem::path folder = PARCELDB_BINARY_DIR "/tests/shell/held-backups";
         std::filesystem::remove_all(folder);
         makeCompleteDatabase();
-        sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('u')");  // the user's row: a backup is due
+        sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('u')");  // the user's row: the tables are kept
         std::unique_ptr<WatchedForm> form;
         {
             ModalAnswer confirm(messageBoxTitled("Confirm"), closeFromTitleBar);
@@ -574,7 +573,13 @@ private slots:
 
         holder.reset();
         QTRY_VERIFY_WITH_TIMEOUT(completion.answered(), kRunBoundMs);
-        QCOMPARE(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+        QVERIFY(!std::filesystem::exists(folder));
+        const std::string kept = sharedServer().query(
+            "SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'parceldb\\_kept\\_%' "
+            "ORDER BY SCHEMA_NAME DESC LIMIT 1");
+        QCOMPARE(sharedServer().query("SELECT xjel FROM `" + kept.substr(0, kept.size() - 1) + "`.munk"),
+                 std::string("u\n"));
+        sharedServer().query("DROP DATABASE `" + kept.substr(0, kept.size() - 1) + "`");
         expectCompleteDatabase();
     }
 
