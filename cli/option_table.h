@@ -67,10 +67,11 @@ inline constexpr OptionSpec kOptions[] = {
      "Ablak nélkül fut: a haladást a szabványos kimenetre, a hibát a szabványos hibakimenetre írja."},
     {"f", "force", OptionValue::None, "", "Kérdés nélkül törli a táblák meglévő adatait."},
     {"", "backup-dir", OptionValue::Required, "MAPPA",
-     "Ebbe a mappába menti a táblákat a törlésük előtt (alapértelmezés: "
-     "$XDG_DATA_HOME/parceldb-create/backups, azaz ~/.local/share/parceldb-create/backups)."},
+     "Ha a bejelentkezés nem hozhat létre adatbázist a táblák félretételéhez, ebbe a mappába menti a "
+     "táblákat a törlésük előtt (alapértelmezés: $XDG_DATA_HOME/parceldb-create/backups, azaz "
+     "~/.local/share/parceldb-create/backups)."},
     {"", "no-backup", OptionValue::None, "",
-     "Nem készít biztonsági mentést: a táblák meglévő adatai a törléssel végleg elvesznek."},
+     "Nem teszi félre és nem menti a táblákat: a táblák meglévő adatai a törléssel végleg elvesznek."},
     {"", "check", OptionValue::None, "",
      "Semmit sem változtat: táblánként kiírja, hogy a „parceldb” adatbázis olyan-e, amilyenné a "
      "létrehozás teszi, hány sora van, és megvan-e a fiók a jogával; eltérés esetén 1-es kóddal lép ki."},

@@ -2,6 +2,7 @@
 
 #include <mysqld_error.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <ctime>
@@ -72,17 +73,24 @@ std::string sessionAsRun() {
            characterSet + ", character_set_results = " + characterSet;
 }
 
-// Names and statements of the triggers on `table` in parceldb, in the order
-// they fire.
-std::vector<TriggerDefinition> triggersOf(StatementExecutor& executor, const std::string& table) {
+// The triggers on `tables` in parceldb, table by table in the order they
+// fire; the session reads in utf8mb4 afterwards when there are any.
+std::vector<TriggerDefinition> triggersOf(StatementExecutor& executor, const std::vector<std::string>& tables) {
+    std::string names;
+    for (const std::string& table : tables) names += (names.empty() ? "" : ",") + stringLiteral(table);
+    if (rowsOf(executor, "SELECT 1 FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = 'parceldb' "
+                         "AND EVENT_OBJECT_TABLE IN (" + names + ") LIMIT 1").empty()) {
+        return {};
+    }
     execute(executor, "SET SESSION character_set_client = utf8mb4, character_set_connection = utf8mb4, "
                       "character_set_results = utf8mb4");
     std::vector<TriggerDefinition> triggers;
-    for (const Row& row : rowsOf(executor, "SELECT TRIGGER_NAME, SQL_MODE, CHARACTER_SET_CLIENT, COLLATION_CONNECTION "
-                                           "FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = 'parceldb' "
-                                           "AND EVENT_OBJECT_TABLE = " + stringLiteral(table) +
-                                               " ORDER BY EVENT_MANIPULATION, ACTION_TIMING, ACTION_ORDER")) {
-        triggers.push_back({row.at(0), "", row.at(1), row.at(2), row.at(3)});
+    for (const Row& row : rowsOf(executor, "SELECT EVENT_OBJECT_TABLE, TRIGGER_NAME, SQL_MODE, CHARACTER_SET_CLIENT, "
+                                           "COLLATION_CONNECTION FROM information_schema.TRIGGERS "
+                                           "WHERE EVENT_OBJECT_SCHEMA = 'parceldb' AND EVENT_OBJECT_TABLE IN (" + names +
+                                               ") ORDER BY EVENT_OBJECT_TABLE, EVENT_MANIPULATION, ACTION_TIMING, "
+                                               "ACTION_ORDER")) {
+        triggers.push_back({row.at(0), row.at(1), "", row.at(2), row.at(3), row.at(4)});
     }
     for (TriggerDefinition& trigger : triggers) {
         execute(executor, "SET SESSION character_set_results = " + trigger.characterSet);
@@ -95,6 +103,7 @@ std::vector<TriggerDefinition> triggersOf(StatementExecutor& executor, const std
 }
 
 void dropTriggers(StatementExecutor& executor, const std::vector<TriggerDefinition>& triggers) {
+    if (triggers.empty()) return;
     execute(executor, "SET SESSION character_set_client = utf8mb4, character_set_connection = utf8mb4");
     for (const TriggerDefinition& trigger : triggers) {
         execute(executor, exactly("DROP TRIGGER `parceldb`." + quotedIdentifier(trigger.name)));
@@ -115,14 +124,8 @@ void makeTriggers(StatementExecutor& executor, const std::string& database,
     }
 }
 
-// The names `tables` take in `from` and `to`, for RENAME TABLE.
 std::string renames(const std::string& from, const std::string& to, const std::vector<std::string>& tables) {
-    std::string list;
-    for (const std::string& table : tables) {
-        list += (list.empty() ? "" : ", ") + quotedIdentifier(from) + "." + quotedIdentifier(table) + " TO " +
-                quotedIdentifier(to) + "." + quotedIdentifier(table);
-    }
-    return "RENAME TABLE " + list;
+    return renameTablesStatement(from, to, tables);
 }
 
 // A move that failed: the triggers made in `kept` go, the tables that moved
@@ -232,6 +235,26 @@ bool sameWord(std::string_view word, std::string_view keyword) {
 
 }  // namespace
 
+std::string renameTablesStatement(std::string_view from, std::string_view to, const std::vector<std::string>& tables) {
+    std::string list;
+    for (const std::string& table : tables) {
+        list += (list.empty() ? "" : ", ") + quotedIdentifier(from) + "." + quotedIdentifier(table) + " TO " +
+                quotedIdentifier(to) + "." + quotedIdentifier(table);
+    }
+    return "RENAME TABLE " + list;
+}
+
+std::string moveUnderLocksStatement(std::string_view table, std::string_view kept) {
+    return "ALTER TABLE " + inParceldb(table) + " RENAME " + quotedIdentifier(kept) + "." + quotedIdentifier(table);
+}
+
+std::string createKeptDatabaseStatement(std::string_view name, std::string_view characterSet, std::string_view collation,
+                                        std::string_view login, std::string_view time) {
+    return "CREATE DATABASE " + quotedIdentifier(name) + " CHARACTER SET " + std::string(characterSet) + " COLLATE " +
+           std::string(collation) + " COMMENT " +
+           stringLiteral(std::string(kKeptDatabaseMarker) + " " + std::string(login) + "; " + std::string(time));
+}
+
 std::string keptInDatabaseText(std::string_view database) {
     return "A táblák félretéve ebbe az adatbázisba: " + std::string(database);
 }
@@ -296,10 +319,8 @@ std::optional<std::string> createKeptDatabase(StatementExecutor& executor) {
     for (int number = 1;; ++number) {
         const std::string name = number == 1 ? stem : stem + "_" + std::to_string(number);
         try {
-            execute(executor, "CREATE DATABASE " + quotedIdentifier(name) + " CHARACTER SET " + settings.at(0) +
-                                  " COLLATE " + settings.at(1) + " COMMENT " +
-                                  stringLiteral(std::string(kKeptDatabaseMarker) + " " + windows1250ToUtf8(settings.at(2)) +
-                                                "; " + settings.at(3)));
+            execute(executor, createKeptDatabaseStatement(name, settings.at(0), settings.at(1),
+                                                          windows1250ToUtf8(settings.at(2)), settings.at(3)));
             return name;
         } catch (const DatabaseError& error) {
             if (error.errorNumber() == ER_DB_CREATE_EXISTS) continue;
@@ -327,33 +348,41 @@ void moveIntoKeptDatabase(StatementExecutor& executor, const std::string& kept, 
     std::size_t made = 0;
     bool locked = underTableLocks;
     try {
+        std::vector<std::string> rest = tables;
         {
             // Under the run's own locks nothing but the server holds these up.
             const WaitScope scope(waits, underTableLocks ? serverWait() : databaseWait());
-            std::vector<std::pair<std::string, std::vector<TriggerDefinition>>> triggers;
-            for (const std::string& table : tables) triggers.emplace_back(table, triggersOf(executor, table));
-            for (auto& [table, ofTable] : triggers) {
-                dropTriggers(executor, ofTable);
-                dropped.insert(dropped.end(), ofTable.begin(), ofTable.end());
-                if (underTableLocks) {
-                    execute(executor, "ALTER TABLE " + inParceldb(table) + " RENAME " + quotedIdentifier(kept) + "." +
-                                          quotedIdentifier(table));
-                    moved.push_back(table);
+            const std::vector<TriggerDefinition> triggers = triggersOf(executor, tables);
+            dropTriggers(executor, triggers);
+            dropped = triggers;
+            if (underTableLocks) {
+                // A table with triggers moves under the locks, so that no write
+                // meets it without them.
+                for (const TriggerDefinition& trigger : triggers) {
+                    if (std::find(moved.begin(), moved.end(), trigger.table) != moved.end()) continue;
+                    execute(executor, moveUnderLocksStatement(trigger.table, kept));
+                    moved.push_back(trigger.table);
+                    std::erase(rest, trigger.table);
                 }
+                // The locks name tables that are no longer there (the drops that
+                // follow would be refused under them); the rest move at once in
+                // one RENAME TABLE, which takes them all or none, so that a write
+                // meanwhile is in the kept table or finds none.
+                execute(executor, "UNLOCK TABLES");
+                locked = false;
             }
-            if (!underTableLocks) {
-                execute(executor, renames("parceldb", kept, tables));
-                moved = tables;
-            }
-            // The locks name tables that are no longer there; the drops that
-            // follow would be refused under them.
-            if (underTableLocks) execute(executor, "UNLOCK TABLES");
-            locked = false;
         }
-        const WaitScope scope(waits, databaseWait());
-        makeTriggers(executor, kept, dropped, made);
-        execute(executor, sessionAsRun());
-        execute(executor, "USE `parceldb`");
+        if (!rest.empty()) {
+            const WaitScope scope(waits, databaseWait());
+            execute(executor, renames("parceldb", kept, rest));
+            moved.insert(moved.end(), rest.begin(), rest.end());
+        }
+        if (!dropped.empty()) {
+            const WaitScope scope(waits, databaseWait());
+            makeTriggers(executor, kept, dropped, made);
+            execute(executor, sessionAsRun());
+            execute(executor, "USE `parceldb`");
+        }
     } catch (const DatabaseError&) {
         putBackQuietly(executor, kept, moved, dropped, made, locked);
         throw;

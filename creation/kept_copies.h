@@ -17,6 +17,12 @@ namespace parceldb {
 inline constexpr std::string_view kKeptDatabasePrefix = "parceldb_kept_";
 inline constexpr std::string_view kKeptDatabaseMarker = "parceldb-create kept copy;";
 
+// The statements that make a kept database and move tables into it.
+std::string createKeptDatabaseStatement(std::string_view name, std::string_view characterSet, std::string_view collation,
+                                        std::string_view login, std::string_view time);
+std::string moveUnderLocksStatement(std::string_view table, std::string_view kept);
+std::string renameTablesStatement(std::string_view from, std::string_view to, const std::vector<std::string>& tables);
+
 // The line a run shows once the tables are kept in `database`.
 std::string keptInDatabaseText(std::string_view database);
 
@@ -36,6 +42,7 @@ void dropEmptyKeptDatabaseQuietly(StatementExecutor& executor, const std::string
 // One trigger as the server keeps it: its statement in the bytes of the
 // character set it was made with, and the session it was made under.
 struct TriggerDefinition {
+    std::string table;
     std::string name;        // UTF-8
     std::string statement;   // in `characterSet`
     std::string sqlMode;
@@ -45,13 +52,16 @@ struct TriggerDefinition {
 
 // Moves `tables` (names among the eleven) from parceldb into `kept`. With
 // `underTableLocks` the session holds LOCK TABLES … WRITE on each of them:
-// each moves with ALTER TABLE … RENAME, its triggers dropped first, and the
-// locks are given back afterwards (they no longer name a table). Without, the
-// triggers are dropped, all tables move in one RENAME TABLE statement, and the
-// triggers are made again. Either way each trigger is made again on its kept
+// a table with triggers moves with ALTER TABLE … RENAME under them, its
+// triggers dropped first; then the locks are given back (they would name
+// tables no longer there), and the other tables move in one RENAME TABLE,
+// which takes them all or none (one statement instead of one ALTER TABLE a
+// table: each such statement costs the server a synced write of its own).
+// Without locks (a Galera node), the triggers are dropped and all tables move
+// in one RENAME TABLE. Either way each trigger is made again on its kept
 // table exactly as it was: statement, sql_mode, character set, collation,
-// order. A failure before the last table moved puts everything back
-// as far as the server lets it, then passes the failure on.
+// order. A failure before the last table moved puts everything back as far
+// as the server lets it, then passes the failure on.
 void moveIntoKeptDatabase(StatementExecutor& executor, const std::string& kept, const std::vector<std::string>& tables,
                           bool underTableLocks, WaitListener& waits);
 

@@ -1,7 +1,8 @@
 // The run that keeps the tables, statement by statement on the real server:
 // the write locks are taken after the grant, the database and USE. Moved
-// into a kept database, the tables are locked from the last look through
-// their move, and the drops follow without locks; kept in a file (a login
+// into a kept database, the tables are locked from the last look until
+// those with triggers have moved; the others follow in one RENAME TABLE,
+// and the drops without locks; kept in a file (a login
 // that may not create a database), they are locked from the backup through
 // the eleven drops, and the locks are given back before the tables are made.
 #include <gtest/gtest.h>
@@ -73,6 +74,8 @@ bool isDrop(const std::string& statement) { return statement.starts_with("drop t
 TEST_F(RunLocksTest, TheTablesAreMovedUnderTheirWriteLocksAndDroppedWithoutThem) {
     sharedServer().query("DROP TABLE parceldb.haszn");  // a missing table has its stand-in
     sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('u')");  // the user's row: the tables are kept
+    sharedServer().query("CREATE TRIGGER parceldb.munk_jel BEFORE INSERT ON parceldb.munk FOR EACH ROW "
+                         "SET NEW.xjel = UPPER(NEW.xjel)");
     ServerSession session;
     RecordingExecutor recording(session.query);
     RecordingProgress progress;
@@ -89,29 +92,36 @@ TEST_F(RunLocksTest, TheTablesAreMovedUnderTheirWriteLocksAndDroppedWithoutThem)
                               return s.starts_with("LOCK TABLES ");
                           }).base() - 1;
     EXPECT_TRUE(lastLock->ends_with("`parceldb`.`munk` WRITE NOWAIT")) << *lastLock;
-    std::vector<std::string> moves;
+    // The table with a trigger moves under the locks, its trigger dropped first.
+    std::vector<std::string> underLocks;
     for (auto statement = lastLock + 1; statement != unlock; ++statement) {
         if (statement->starts_with("ALTER TABLE ")) {
-            moves.push_back(*statement);
+            underLocks.push_back(*statement);
             continue;
         }
         EXPECT_TRUE(statement->starts_with("SELECT ") || statement->starts_with("(SELECT ") ||
                     statement->starts_with("SET SESSION character_set_") ||
+                    statement->starts_with("EXECUTE IMMEDIATE ") ||
                     *statement == "CREATE TEMPORARY TABLE `parceldb`.`haszn` (`standIn` int)")
-            << "nothing but reads and the moves under the locks: " << *statement;
+            << "nothing but reads, the trigger's drop and the move under the locks: " << *statement;
     }
-    std::vector<std::string> expectedMoves;
-    for (const char* table : {"alresz", "berlo", "muvag", "tforma", "varos", "tulaj", "tabla", "kifiz", "fekves", "munk"}) {
-        expectedMoves.push_back("ALTER TABLE `parceldb`.`" + std::string(table) + "` RENAME `" + kept + "`.`" + table + "`");
+    EXPECT_EQ(underLocks, std::vector<std::string>{"ALTER TABLE `parceldb`.`munk` RENAME `" + kept + "`.`munk`"});
+    // The others at once, right after the locks.
+    std::string rename;
+    for (const char* table : {"alresz", "berlo", "muvag", "tforma", "varos", "tulaj", "tabla", "kifiz", "fekves"}) {
+        rename += std::string(rename.empty() ? "RENAME TABLE " : ", ") + "`parceldb`.`" + table + "` TO `" + kept +
+                  "`.`" + table + "`";
     }
-    EXPECT_EQ(moves, expectedMoves);
+    EXPECT_EQ(*(unlock + 1), rename);
     for (auto statement = unlock + 1; statement != sent.end(); ++statement) {
         EXPECT_FALSE(statement->starts_with("LOCK TABLES") || *statement == "UNLOCK TABLES") << *statement;
     }
     EXPECT_EQ(sharedServer().query("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'parceldb'"),
               "11\n");
     EXPECT_EQ(sharedServer().query("SELECT COUNT(*) FROM `" + kept + "`.munk WHERE xjel = 'u'"), "1\n");
-    sharedServer().query("DROP DATABASE `" + kept + "`");
+    EXPECT_EQ(sharedServer().query("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" + kept +
+                                   "' AND EVENT_OBJECT_TABLE = 'munk'"),
+              "1\n");
 }
 
 TEST_F(RunLocksTest, KeptInAFileTheTablesStayWriteLockedFromTheBackupThroughTheirDrops) {
