@@ -10,7 +10,7 @@
 
 namespace parceldb::cli {
 
-enum class Mode { Window, Batch, PrintSql, Check, Help, Version, UsageError };
+enum class Mode { Window, Batch, PrintSql, Check, ListKept, DropKept, Help, Version, UsageError };
 
 // What the command line, the environment and the option files ask of this run.
 struct Invocation {
@@ -25,6 +25,7 @@ struct Invocation {
     bool askForAccountPassword = false;  // account.password is still to be filled in
     bool force = false;
     BackupOptions backup;  // no folder with --no-backup
+    std::string keptCopy;  // for Mode::DropKept
     std::vector<std::string> warnings;  // option-file lines and files left out
 };
 

@@ -75,6 +75,10 @@ inline constexpr OptionSpec kOptions[] = {
     {"", "check", OptionValue::None, "",
      "Semmit sem változtat: táblánként kiírja, hogy a „parceldb” adatbázis olyan-e, amilyenné a "
      "létrehozás teszi, hány sora van, és megvan-e a fiók a jogával; eltérés esetén 1-es kóddal lép ki."},
+    {"", "list-kept", OptionValue::None, "",
+     "Semmit sem változtat: kiírja a félretett példányokat (mikor, melyik bejelentkezés tette félre őket, "
+     "a táblák sorainak száma, a méretük a lemezen)."},
+    {"", "drop-kept", OptionValue::Required, "NÉV", "Törli a NÉV nevű félretett példányt, és kilép."},
     {"", "print-sql", OptionValue::None, "",
      "Kapcsolódás nélkül kiírja a létrehozás utasításait SQL-szkriptként (Windows-1250 kódolással), és kilép."},
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <ctime>
 
 #include "connection/connection_settings.h"
@@ -253,6 +254,58 @@ std::string createKeptDatabaseStatement(std::string_view name, std::string_view 
     return "CREATE DATABASE " + quotedIdentifier(name) + " CHARACTER SET " + std::string(characterSet) + " COLLATE " +
            std::string(collation) + " COMMENT " +
            stringLiteral(std::string(kKeptDatabaseMarker) + " " + std::string(login) + "; " + std::string(time));
+}
+
+std::vector<KeptCopy> listKeptCopies(StatementExecutor& executor) {
+    std::vector<KeptCopy> copies;
+    const std::string marked = "SCHEMA_NAME LIKE 'parceldb\\_kept\\_%' AND SCHEMA_COMMENT LIKE " +
+                               stringLiteral(std::string(kKeptDatabaseMarker) + "%");
+    for (const Row& row : rowsOf(executor, "SELECT SCHEMA_NAME, SCHEMA_COMMENT FROM information_schema.SCHEMATA WHERE " +
+                                               marked + " ORDER BY SCHEMA_NAME")) {
+        KeptCopy& copy = copies.emplace_back();
+        copy.name = row.at(0);
+        const std::string comment = windows1250ToUtf8(row.at(1)).substr(kKeptDatabaseMarker.size());
+        const std::size_t split = comment.rfind("; ");
+        copy.madeBy = comment.substr(1, split == std::string::npos ? std::string::npos : split - 1);
+        if (split != std::string::npos) copy.madeAt = comment.substr(split + 2);
+        std::vector<std::string> tables;
+        for (const Row& table : rowsOf(executor, "SELECT TABLE_NAME, IFNULL(DATA_LENGTH, 0) + IFNULL(INDEX_LENGTH, 0) "
+                                                 "FROM information_schema.TABLES WHERE TABLE_SCHEMA = " +
+                                                     stringLiteral(copy.name) + " ORDER BY TABLE_NAME")) {
+            tables.push_back(table.at(0));
+            copy.bytesOnDisk += std::stoull(table.at(1));
+        }
+        for (const std::string& table : tables) {
+            const std::vector<Row> counted = rowsOf(
+                executor, "SELECT COUNT(*) FROM " + quotedIdentifier(copy.name) + "." + quotedIdentifier(table));
+            copy.tableRows.emplace_back(table, std::stoull(counted.at(0).at(0)));
+        }
+    }
+    return copies;
+}
+
+std::vector<std::string> keptCopiesLines(const std::vector<KeptCopy>& copies) {
+    if (copies.empty()) return {"Nincs félretett példány."};
+    std::vector<std::string> lines;
+    for (const KeptCopy& copy : copies) {
+        std::string tables;
+        for (const auto& [table, rows] : copy.tableRows) {
+            tables += (tables.empty() ? "" : ", ") + table + " " + std::to_string(rows) + " sor";
+        }
+        char size[32];
+        std::snprintf(size, sizeof size, "%.1f MiB", static_cast<double>(copy.bytesOnDisk) / 1048576.0);
+        lines.push_back(copy.name + ": " + copy.madeAt + ", " + copy.madeBy + "; " + tables + "; " + size);
+    }
+    return lines;
+}
+
+void dropKeptCopy(StatementExecutor& executor, const std::string& name) {
+    const std::vector<KeptCopy> copies = listKeptCopies(executor);
+    if (std::none_of(copies.begin(), copies.end(), [&name](const KeptCopy& copy) { return copy.name == name; })) {
+        throw DatabaseError(0, "„" + name + "” nem a program félretett példánya (nincs ilyen nevű, a program "
+                               "jelével ellátott adatbázis); semmi sem törlődött.");
+    }
+    execute(executor, "DROP DATABASE " + quotedIdentifier(name));
 }
 
 std::string keptInDatabaseText(std::string_view database) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,25 @@ namespace parceldb {
 // for one.
 inline constexpr std::string_view kKeptDatabasePrefix = "parceldb_kept_";
 inline constexpr std::string_view kKeptDatabaseMarker = "parceldb-create kept copy;";
+
+// One kept copy as --list-kept shows it.
+struct KeptCopy {
+    std::string name;
+    std::string madeBy;  // the login, as the marker says
+    std::string madeAt;  // the server's time, as the marker says
+    std::vector<std::pair<std::string, std::uint64_t>> tableRows;  // each table and its rows, by name
+    std::uint64_t bytesOnDisk = 0;  // data and indexes, as the server reports them
+};
+
+// Reads only: the kept copies of the server, oldest first (their rows counted).
+std::vector<KeptCopy> listKeptCopies(StatementExecutor& executor);
+// The lines --list-kept prints, one for each kept copy, or one that says there is none.
+std::vector<std::string> keptCopiesLines(const std::vector<KeptCopy>& copies);
+
+// Removes the kept copy `name`; throws DatabaseError (error number 0)
+// naming it, with nothing removed, when no database of that name carries
+// the marker.
+void dropKeptCopy(StatementExecutor& executor, const std::string& name);
 
 // The statements that make a kept database and move tables into it.
 std::string createKeptDatabaseStatement(std::string_view name, std::string_view characterSet, std::string_view collation,

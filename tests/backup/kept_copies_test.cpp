@@ -166,6 +166,38 @@ TEST_F(KeptCopiesTest, WhatAMoveCannotTakeIsRefusedWithNothingChanged) {
     }
 }
 
+TEST_F(KeptCopiesTest, KeptCopiesAreListedAndOnlyTheyAreRemoved) {
+    const ProgramResult none = runAgainstSharedServer({"--list-kept"});
+    EXPECT_EQ(none.status, 0) << none.err;
+    EXPECT_EQ(none.out, "Nincs félretett példány.\n");
+
+    sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('u'), ('v'); "
+                         "CREATE DATABASE parceldb_kept_sajat COMMENT 'nem a programé'");
+    ASSERT_EQ(runAgainstSharedServer({"--batch", "--force"}).status, 0);
+    std::vector<std::string> kept = keptDatabases();
+    std::erase(kept, "parceldb_kept_sajat");
+    ASSERT_EQ(kept.size(), 1u);
+    const ProgramResult listed = runAgainstSharedServer({"--list-kept"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_TRUE(std::regex_match(
+        listed.out, std::regex(kept[0] + R"(: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d, )" + parceldb::testing::loginName() +
+                                         R"(@localhost; alresz 1 sor, .*)"
+                                         R"(munk 2 sor, .*; \d+\.\d MiB\n)")))
+        << listed.out;
+
+    for (const std::string& other : {std::string("parceldb_kept_sajat"), std::string("mysql")}) {
+        const ProgramResult refused = runAgainstSharedServer({"--drop-kept=" + other});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.err, "parceldb-create: „" + other + "” nem a program félretett példánya (nincs ilyen nevű, a "
+                               "program jelével ellátott adatbázis); semmi sem törlődött.\n");
+    }
+    EXPECT_EQ(keptDatabases().size(), 2u);
+    const ProgramResult dropped = runAgainstSharedServer({"--drop-kept=" + kept[0]});
+    EXPECT_EQ(dropped.status, 0) << dropped.err;
+    EXPECT_EQ(dropped.out, "Törölve: " + kept[0] + "\n");
+    EXPECT_EQ(keptDatabases(), std::vector<std::string>{"parceldb_kept_sajat"});
+}
+
 TEST_F(KeptCopiesTest, TablesAsARunLeavesThemAreNotKept) {
     const ProgramResult run = runAgainstSharedServer({"--batch"});
     ASSERT_EQ(run.status, 0) << run.err;
