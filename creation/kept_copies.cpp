@@ -125,10 +125,6 @@ void makeTriggers(StatementExecutor& executor, const std::string& database,
     }
 }
 
-std::string renames(const std::string& from, const std::string& to, const std::vector<std::string>& tables) {
-    return renameTablesStatement(from, to, tables);
-}
-
 // A move that failed: the triggers made in `kept` go, the tables that moved
 // go back, and the triggers dropped come back on them, as far as the server
 // lets it. The move's failure is the one reported.
@@ -140,7 +136,7 @@ void putBackQuietly(StatementExecutor& executor, const std::string& kept, const 
         for (std::size_t at = 0; at < made; ++at) {
             execute(executor, exactly("DROP TRIGGER " + quotedIdentifier(kept) + "." + quotedIdentifier(dropped[at].name)));
         }
-        if (!moved.empty()) execute(executor, renames(kept, "parceldb", moved));
+        if (!moved.empty()) execute(executor, renameTablesStatement(kept, "parceldb", moved));
         std::size_t remade = 0;
         makeTriggers(executor, "parceldb", dropped, remade);
     } catch (...) {
@@ -427,7 +423,7 @@ void moveIntoKeptDatabase(StatementExecutor& executor, const std::string& kept, 
         }
         if (!rest.empty()) {
             const WaitScope scope(waits, databaseWait());
-            execute(executor, renames("parceldb", kept, rest));
+            execute(executor, renameTablesStatement("parceldb", kept, rest));
             moved.insert(moved.end(), rest.begin(), rest.end());
         }
         if (!dropped.empty()) {

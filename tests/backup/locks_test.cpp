@@ -7,11 +7,13 @@
 // the eleven drops, and the locks are given back before the tables are made.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 
 #include "backup_support.h"
 #include "connection/connection.h"
 #include "connection/query.h"
+#include "creation/backup.h"
 #include "creation/creation_run.h"
 #include "recording_progress.h"
 #include "support/other_session.h"
@@ -122,6 +124,43 @@ TEST_F(RunLocksTest, TheTablesAreMovedUnderTheirWriteLocksAndDroppedWithoutThem)
     EXPECT_EQ(sharedServer().query("SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" + kept +
                                    "' AND EVENT_OBJECT_TABLE = 'munk'"),
               "1\n");
+}
+
+// As on a Galera node, where no table lock is taken: the triggers are
+// dropped, every table moves in one RENAME TABLE, and the triggers are made
+// again on the kept tables.
+TEST_F(RunLocksTest, WithoutTableLocksAllTablesMoveInOneRenameWithTheirTriggers) {
+    sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('u'); "
+                         "CREATE TRIGGER parceldb.munk_jel BEFORE INSERT ON parceldb.munk FOR EACH ROW "
+                         "SET NEW.xjel = UPPER(NEW.xjel)");
+    ServerSession session;
+    RecordingExecutor recording(session.query);
+    RecordingProgress waits;
+    std::optional<parceldb::KeptTables> kept;
+    {
+        parceldb::BackupBeforeDrops keeping(recording, {folder_.string(), true});
+        kept = keeping.lockAndKeep(waits);
+    }
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->way, parceldb::KeptTables::Way::Database);
+    EXPECT_EQ(std::count_if(recording.sent.begin(), recording.sent.end(),
+                            [](const std::string& s) { return s.starts_with("LOCK TABLES") || s.starts_with("ALTER"); }),
+              0);
+    EXPECT_EQ(std::count_if(recording.sent.begin(), recording.sent.end(),
+                            [](const std::string& s) { return s.starts_with("RENAME TABLE `parceldb`.`alresz`"); }),
+              1);
+    EXPECT_EQ(sharedServer().query("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'parceldb'"),
+              "0\n");
+    EXPECT_EQ(sharedServer().query("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = '" +
+                                   kept->where + "'"),
+              "11\n");
+    EXPECT_EQ(sharedServer().query("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE TRIGGER_SCHEMA = '" +
+                                   kept->where + "'"),
+              "munk_jel\n");
+    // The session reads as the connection does again, in parceldb.
+    const std::array<std::string_view, 1> settings{"SELECT CONCAT_WS(' ', @@character_set_client, @@character_set_results, "
+                                                   "@@sql_mode = '', DATABASE())"};
+    EXPECT_EQ(session.query.selectValue(settings), "cp1250 cp1250 1 parceldb");
 }
 
 TEST_F(RunLocksTest, KeptInAFileTheTablesStayWriteLockedFromTheBackupThroughTheirDrops) {

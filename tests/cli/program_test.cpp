@@ -404,8 +404,10 @@ TEST_F(ProgramTest, OnATerminalTheQuestionDecides) {
 }
 
 TEST_F(ProgramTest, AFailedRunKeepsItsFinishedLinesAndExitsWithOne) {
+    // Keeping the tables refuses a view under one of the names before anything
+    // changes; without it, the view fails the run where its table is made.
     query("CREATE DATABASE parceldb; CREATE VIEW parceldb.tabla AS SELECT 1 AS one");
-    const ProgramResult result = run(local({"--batch"}));
+    const ProgramResult result = run(local({"--batch", "--no-backup"}));
     EXPECT_EQ(result.status, 1);
     std::string sixLines;
     for (std::size_t step = 0; step < 6; ++step) sixLines += parceldb::testing::kExpectedCaptions[step] + "\n";
