@@ -16,6 +16,7 @@
 #include "connection/connection.h"
 #include "connection/query.h"
 #include "creation/creation_run.h"
+#include "creation/kept_copies.h"
 #include "creation/run_record.h"
 #include "creation/tables_at_risk.h"
 #include "inspection/check_output.h"
@@ -189,6 +190,26 @@ int runCheck(const Invocation& invocation) {
     }
 }
 
+// The kept copies: listed (read only), or one of them removed.
+int runKeptCopies(const Invocation& invocation) {
+    std::optional<ConnectionOptions> connection = withLoginPassword(invocation);
+    if (!connection) return kExitFailed;
+    try {
+        Connection server(defaultClientLibraryNames(), std::move(*connection));
+        Query query(server);
+        if (invocation.mode == Mode::DropKept) {
+            dropKeptCopy(query, invocation.keptCopy);
+            return printed("Törölve: " + invocation.keptCopy + "\n");
+        }
+        std::string text;
+        for (const std::string& line : keptCopiesLines(listKeptCopies(query))) text += line + "\n";
+        return printed(text);
+    } catch (const std::exception& error) {
+        printError(error.what());
+        return kExitFailed;
+    }
+}
+
 }  // namespace
 
 void printWarnings(const Invocation& invocation) {
@@ -211,6 +232,9 @@ int runWithoutWindow(const Invocation& invocation) {
         return runBatch(invocation);
     case Mode::Check:
         return runCheck(invocation);
+    case Mode::ListKept:
+    case Mode::DropKept:
+        return runKeptCopies(invocation);
     case Mode::Window:
         break;
     }

@@ -26,7 +26,7 @@ const std::vector<std::string_view> kProgramGroupNames = [] {
     return names;
 }();
 constexpr std::string_view kYesNoPrefixes[] = {"skip-", "disable-", "enable-"};
-constexpr std::string_view kModesWithoutWindow[] = {"batch", "print-sql", "check", "help", "version"};
+constexpr std::string_view kModesWithoutWindow[] = {"batch", "print-sql", "check", "list-kept", "drop-kept", "help", "version"};
 
 Invocation usageError(std::string message, bool asksForWindow = true) {
     Invocation invocation;
@@ -175,6 +175,8 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
             else if (option.name == "account-password") own.password = option.value;
             else if (option.name == "backup-dir") own.backupFolder = option.value.value_or("");
             else if (option.name == "format") format = option.value.value_or("");
+            else if (option.name == "drop-kept") invocation.keptCopy = option.value.value_or("");
+            else if (option.name == "list-kept") continue;
             else applyConnectionOption(invocation.connection, option.name, option.value, OptionSource::CommandLine);
         }
     } catch (const OptionValueError& error) {
@@ -202,7 +204,8 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
     invocation.force = given("force");
 
     // The backup: --no-backup, else the folder given, else the default one.
-    if (!given("no-backup") && !given("print-sql") && !given("check")) {
+    const bool keptCopies = given("list-kept") || given("drop-kept");
+    if (!given("no-backup") && !given("print-sql") && !given("check") && !keptCopies) {
         if (!own.backupFolder) own.backupFolder = defaultBackupFolder(environment);
         if (!own.backupFolder || own.backupFolder->empty()) {
             return refused("nincs mappa a biztonsági mentésnek (nem ismert a saját mappája): adja meg a "
@@ -213,6 +216,14 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
             return refused("a biztonsági mentés mappája nem adható meg teljes elérési úttal, mert a munkamappa "
                            "nem érhető el: " + *own.backupFolder);
         }
+    }
+    if (keptCopies) {
+        if (given("list-kept") == given("drop-kept") || given("print-sql") || given("batch") || given("check")) {
+            return refused("a --list-kept és a --drop-kept egymás, a --batch, a --check és a --print-sql mellett "
+                           "nem használható");
+        }
+        invocation.mode = given("list-kept") ? Mode::ListKept : Mode::DropKept;
+        return invocation;
     }
     if (given("check")) {
         if (given("print-sql") || given("batch")) {

@@ -11,7 +11,7 @@
 
 namespace parceldb::cli {
 
-enum class Mode { Window, Batch, PrintSql, Check, Help, Version, UsageError };
+enum class Mode { Window, Batch, PrintSql, Check, ListKept, DropKept, Help, Version, UsageError };
 
 // What the command line, the environment and the option files ask of this run.
 struct Invocation {
@@ -27,6 +27,7 @@ struct Invocation {
     bool force = false;
     BackupOptions backup;  // no folder with --no-backup
     bool checkAsJson = false;  // --check --format=json
+    std::string keptCopy;  // for Mode::DropKept
     std::vector<std::string> warnings;  // what the option files' reader warned of
 };
 

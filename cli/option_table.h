@@ -67,10 +67,11 @@ inline constexpr OptionSpec kOptions[] = {
      "Ablak nélkül fut: a haladást a szabványos kimenetre, a hibát a szabványos hibakimenetre írja."},
     {"f", "force", OptionValue::None, "", "Kérdés nélkül törli a táblák meglévő adatait."},
     {"", "backup-dir", OptionValue::Required, "MAPPA",
-     "Ebbe a mappába menti a táblákat a törlésük előtt (alapértelmezés: "
-     "$XDG_DATA_HOME/parceldb-create/backups, azaz ~/.local/share/parceldb-create/backups)."},
+     "Ha a bejelentkezés nem hozhat létre adatbázist a táblák félretételéhez, ebbe a mappába menti a "
+     "táblákat a törlésük előtt (alapértelmezés: $XDG_DATA_HOME/parceldb-create/backups, azaz "
+     "~/.local/share/parceldb-create/backups)."},
     {"", "no-backup", OptionValue::None, "",
-     "Nem készít biztonsági mentést: a táblák meglévő adatai a törléssel végleg elvesznek."},
+     "Nem teszi félre és nem menti a táblákat: a táblák meglévő adatai a törléssel végleg elvesznek."},
     {"", "check", OptionValue::None, "",
      "Semmit sem változtat: táblánként kiírja, hogy a „parceldb” adatbázis olyan-e, amilyenné a "
      "létrehozás teszi, hány sora van, és megvan-e a fiók a jogával. Első sora egy összegzés a "
@@ -78,6 +79,10 @@ inline constexpr OptionSpec kOptions[] = {
      "3 nem ellenőrizhető."},
     {"", "format", OptionValue::Required, "FORMA",
      "A --check kimenete: text (alapértelmezés) vagy json (egyetlen JSON-dokumentum)."},
+    {"", "list-kept", OptionValue::None, "",
+     "Semmit sem változtat: kiírja a félretett példányokat (mikor, melyik bejelentkezés tette félre őket, "
+     "a táblák sorainak száma, a méretük a lemezen)."},
+    {"", "drop-kept", OptionValue::Required, "NÉV", "Törli a NÉV nevű félretett példányt, és kilép."},
     {"", "print-sql", OptionValue::None, "",
      "Kapcsolódás nélkül kiírja a létrehozás utasításait SQL-szkriptként (Windows-1250 kódolással), és kilép."},
 };

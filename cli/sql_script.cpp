@@ -4,6 +4,8 @@
 
 #include "connection/text_encoding.h"
 #include "creation/creation_run.h"
+#include "creation/kept_copies.h"
+#include "creation/schema_statements.h"
 
 namespace parceldb::cli {
 namespace {
@@ -26,12 +28,31 @@ void append(std::string& script, Statement statement) {
     script += '\n';
 }
 
+// What a run sends before its first drop when the tables hold the user's data,
+// as comments: the names in capitals are decided at run time.
+std::string keepingComment() {
+    constexpr std::string_view kept = "parceldb_kept_ÉÉÉÉHHNN_ÓÓPPMM";
+    std::vector<std::string> eleven;
+    for (const TableStatements& table : kTableStatements) eleven.emplace_back(table.name);
+    std::string comment =
+        "-- Ha a táblákban a felhasználó adatai vannak, a program futása a törlésük előtt félreteszi őket\n"
+        "-- (a NAGYBETŰS nevek a futáskor dőlnek el; a zárolás a meglévő táblákra szól):\n"
+        "-- " + createKeptDatabaseStatement(kept, "CHARSET", "COLLATION", "LOGIN", "TIME") + ";\n"
+        "-- LOCK TABLES `parceldb`.`alresz` WRITE, … NOWAIT;\n"
+        "-- " + moveUnderLocksStatement("TRIGGEREKKEL", kept) + ";\n"
+        "-- UNLOCK TABLES;\n"
+        "-- " + renameTablesStatement("parceldb", kept, eleven) + ";\n"
+        "--\n";
+    return comment;
+}
+
 }  // namespace
 
 std::string creationScript(const AccountOptions& account) {
     if (account.password) throw std::invalid_argument("an account password is never written into a script");
     const AccountStatements accountStatements(account);
-    std::string script(kHeader);
+    std::string script(std::string(kHeader.substr(0, kHeader.find("/*!"))) + keepingComment() +
+                       std::string(kHeader.substr(kHeader.find("/*!"))));
     for (Statement statement : runStatementsWithoutLock(accountStatements)) append(script, statement);
     return utf8ToWindows1250(script);
 }

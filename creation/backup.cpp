@@ -15,6 +15,7 @@
 #include "connection/text_encoding.h"
 #include "creation/backup_file.h"
 #include "creation/backup_script.h"
+#include "creation/kept_copies.h"
 #include "creation/schema_statements.h"
 #include "creation/sql_quoting.h"
 #include "creation/table_inspection.h"
@@ -80,6 +81,12 @@ std::optional<std::string> defaultBackupFolder(
     return *home + "/.local/share" + std::string(kSubfolder);
 }
 
+std::string keptTablesText(const KeptTables& kept) {
+    if (kept.way == KeptTables::Way::Database) return keptInDatabaseText(kept.where);
+    return backupWrittenText(kept.where) + " (ez a bejelentkezés nem hozhat létre adatbázist a táblák félretételéhez, "
+                                           "ezért fájlba kerültek)";
+}
+
 std::string backupWrittenText(std::string_view path) { return "A táblák biztonsági mentése: " + localToUtf8(path); }
 
 std::string leftoversRemovedText(const std::vector<std::string>& paths) {
@@ -99,9 +106,12 @@ std::string backupFailedText(std::string_view path, std::string_view reason) {
 BackupBeforeDrops::BackupBeforeDrops(StatementExecutor& executor, BackupOptions options)
     : executor_(executor), options_(std::move(options)) {}
 
-BackupBeforeDrops::~BackupBeforeDrops() { giveBackQuietly(); }
+BackupBeforeDrops::~BackupBeforeDrops() {
+    giveBackQuietly();
+    dropEmptyKeptDatabase();
+}
 
-std::optional<std::string> BackupBeforeDrops::lockAndKeep(WaitListener& waits) {
+std::optional<KeptTables> BackupBeforeDrops::lockAndKeep(WaitListener& waits) {
     if (!options_.folder) return std::nullopt;
     waits_ = &waits;
     std::string names;
@@ -109,21 +119,47 @@ std::optional<std::string> BackupBeforeDrops::lockAndKeep(WaitListener& waits) {
         names += (names.empty() ? "" : ",") + stringLiteral(statements.name);
     }
     std::vector<std::string> found;
-    std::optional<WaitScope> scope;
-    scope.emplace(waits, databaseWait());
-    eachRow(executor_,
-            "SELECT table_name FROM information_schema.tables WHERE table_schema = 'parceldb' "
-            "AND table_type <> 'VIEW' AND table_name IN (" + names + ")",
-            [&found](ResultRow row) { found.push_back(text(row[0])); });
+    {
+        const WaitScope scope(waits, databaseWait());
+        refuseWhatCannotMove(executor_);
+        eachRow(executor_,
+                "SELECT table_name FROM information_schema.tables WHERE table_schema = 'parceldb' "
+                "AND table_type <> 'VIEW' AND table_name IN (" + names + ")",
+                [&found](ResultRow row) { found.push_back(text(row[0])); });
+    }
     if (found.empty()) return std::nullopt;
-
-    // In creation order. All at once when no other session holds any of them;
-    // otherwise the lock grows one table at a time, so that a wait for a
-    // table that another session holds names that table.
+    // In creation order.
     std::vector<std::string> existing;
     for (const TableStatements& statements : kTableStatements) {
         if (std::find(found.begin(), found.end(), statements.name) != found.end()) existing.emplace_back(statements.name);
     }
+
+    // A database cannot be made under LOCK TABLES: when the tables turn out
+    // to hold the user's data, the locks go, the kept database is made, and
+    // the tables are locked and looked at once more.
+    bool mayMakeDatabase = true;
+    for (;;) {
+        if (!lockAndLook(existing, waits)) return std::nullopt;
+        if (emptyKept_ || !mayMakeDatabase) break;
+        giveBackQuietly();
+        const WaitScope scope(waits, databaseWait());
+        emptyKept_ = createKeptDatabase(executor_);
+        mayMakeDatabase = emptyKept_.has_value();
+    }
+    if (!emptyKept_) return writeFile(existing);
+    const std::string kept = *emptyKept_;
+    moveIntoKeptDatabase(executor_, kept, existing, locked_, waits);
+    emptyKept_.reset();
+    locked_ = false;
+    return KeptTables{KeptTables::Way::Database, kept};
+}
+
+bool BackupBeforeDrops::lockAndLook(const std::vector<std::string>& existing, WaitListener& waits) {
+    // All at once when no other session holds any of them; otherwise the
+    // lock grows one table at a time, so that a wait for a table that
+    // another session holds names that table.
+    std::optional<WaitScope> scope;
+    scope.emplace(waits, databaseWait());
     try {
         if (!options_.withoutTableLocks && !lockAllAtOnce(existing)) {
             std::string lockList;
@@ -151,16 +187,16 @@ std::optional<std::string> BackupBeforeDrops::lockAndKeep(WaitListener& waits) {
         execute(executor_, "CREATE TEMPORARY TABLE " + inParceldb(statements.name) + " (`standIn` int)");
         standIns_.emplace_back(statements.name);
     }
+    // Tables exactly as a run leaves them hold nothing of the user's.
+    std::string waitingFor;
+    const TablesInspection inspection = inspectTables(executor_, RowCounting::upToTwo, waitingFor);
+    return std::any_of(inspection.tables.begin(), inspection.tables.end(),
+                       [&inspection](const TableState& state) { return inspection.holdsUserData(state); });
+}
 
+std::optional<KeptTables> BackupBeforeDrops::writeFile(const std::vector<std::string>& existing) {
     std::string path = *options_.folder;
     try {
-        // Tables exactly as a run leaves them hold nothing of the user's.
-        std::string waitingFor;
-        const TablesInspection inspection = inspectTables(executor_, RowCounting::upToTwo, waitingFor);
-        if (std::none_of(inspection.tables.begin(), inspection.tables.end(),
-                         [&inspection](const TableState& state) { return inspection.holdsUserData(state); })) {
-            return std::nullopt;
-        }
         std::array<std::string, 2> server;
         eachRow(executor_, kServer, [&server](ResultRow row) {
             for (std::size_t at = 0; at < server.size(); ++at) server[at] = text(row[at]);
@@ -176,7 +212,7 @@ std::optional<std::string> BackupBeforeDrops::lockAndKeep(WaitListener& waits) {
         writeScript(executor_, file, "parceldb", existing);
         file.write("\n-- A mentés teljes.\n");
         file.commit();
-        return file.path();
+        return KeptTables{KeptTables::Way::File, file.path()};
     } catch (const DatabaseError& error) {
         throw DatabaseError(error.errorNumber(), backupFailedText(path, error.what()));
     } catch (const std::system_error& error) {
@@ -205,11 +241,20 @@ std::vector<std::string> BackupBeforeDrops::removeLeftovers() {
 }
 
 void BackupBeforeDrops::unlock(WaitListener& waits) {
-    if (!locked_) return;
     const WaitScope scope(waits, serverWait());
-    execute(executor_, kUnlockTables);
-    locked_ = false;
-    standIns_.clear();  // the drops have removed them
+    if (locked_) {
+        execute(executor_, kUnlockTables);
+        locked_ = false;
+        standIns_.clear();  // the drops have removed them
+    }
+    // Made for rows that were gone by the time the tables were locked.
+    dropEmptyKeptDatabase();
+}
+
+void BackupBeforeDrops::dropEmptyKeptDatabase() {
+    if (!emptyKept_) return;
+    dropEmptyKeptDatabaseQuietly(executor_, *emptyKept_);
+    emptyKept_.reset();
 }
 
 // On the way out of a failed run: the session may live on (the window keeps

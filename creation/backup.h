@@ -25,6 +25,17 @@ struct BackupOptions {
 std::optional<std::string> defaultBackupFolder(
     const std::function<std::optional<std::string>(std::string_view)>& environment);
 
+// Where a run kept the tables it was about to drop: moved into a kept
+// database of its own, or, for a login that may not create one, written
+// into a file.
+struct KeptTables {
+    enum class Way { Database, File };
+    Way way;
+    std::string where;  // the database's name, or the file's path
+};
+// The line the user sees about where the tables are.
+std::string keptTablesText(const KeptTables& kept);
+
 // The line the user sees about the file, and the text that ends a run whose
 // backup could not be written whole (then no table has been dropped).
 std::string backupWrittenText(std::string_view path);
@@ -36,12 +47,17 @@ std::string leftoversRemovedText(const std::vector<std::string>& paths);
 // Brackets the run's drops. Before the first drop it write-locks those of the
 // eleven tables that exist (any kind of table but a view: system-versioned,
 // partitioned, of any engine), so that no other session's write falls between
-// the backup and the drop, and when any of them holds rows it writes every
-// one of them, definition and rows, into a script that `mariadb` restores
-// byte for byte. After the last drop the locks go. A table that does not
-// exist cannot be locked, and its drop under the locks would be refused: a
-// temporary table of the session stands in for it until its drop removes it.
-// On a failure everything it holds is given back when it goes out of scope.
+// the keeping and the drop. When any of them holds the user's data, it moves
+// every one of them into a kept database of the run's own (see
+// kept_copies.h) under those locks and gives the locks back: the drops then
+// find nothing. What a move cannot take exactly is refused before anything
+// changes. A login that may not create a database gets a script instead,
+// written before the drops, that `mariadb` restores byte for byte, and the
+// locks stay until the last drop. A table that does not exist cannot be
+// locked, and its drop under the locks would be refused: a temporary table
+// of the session stands in for it until its drop removes it. On a failure
+// everything it holds is given back when it goes out of scope, and a kept
+// database it made is removed while it holds nothing.
 class BackupBeforeDrops {
 public:
     BackupBeforeDrops(StatementExecutor& executor, BackupOptions options);
@@ -49,12 +65,12 @@ public:
     BackupBeforeDrops(const BackupBeforeDrops&) = delete;
     BackupBeforeDrops& operator=(const BackupBeforeDrops&) = delete;
 
-    // Returns the file written, or nothing when no table held rows or no
-    // backup is wanted. Each statement is declared to `waits` with what it
-    // waits for: the table it locks, or the database. A failure to read or
-    // write throws DatabaseError with backupFailedText, and nothing has been
-    // dropped.
-    std::optional<std::string> lockAndKeep(WaitListener& waits);
+    // Returns where the tables were kept, or nothing when no table held the
+    // user's data or no keeping is wanted. Each statement is declared to
+    // `waits` with what it waits for: the table it locks, or the database.
+    // A failure to read or write the file throws DatabaseError with
+    // backupFailedText, and nothing has been dropped.
+    std::optional<KeptTables> lockAndKeep(WaitListener& waits);
     // After the last drop.
     void unlock(WaitListener& waits);
     // Before lockAndKeep: removes the temporary files that earlier backups,
@@ -64,13 +80,20 @@ public:
 private:
     // LOCK TABLES … NOWAIT: false when another session holds one of them.
     bool lockAllAtOnce(const std::vector<std::string>& tables);
+    // Locks `existing` (unless without table locks) and puts stand-ins in
+    // for the others; true when one of them holds the user's data.
+    bool lockAndLook(const std::vector<std::string>& existing, WaitListener& waits);
+    std::optional<KeptTables> writeFile(const std::vector<std::string>& existing);
     void giveBackQuietly();
+    void dropEmptyKeptDatabase();
 
     StatementExecutor& executor_;
     BackupOptions options_;
     WaitListener* waits_ = nullptr;
     bool locked_ = false;
     std::vector<std::string> standIns_;
+    // A kept database made for this run that holds nothing (yet).
+    std::optional<std::string> emptyKept_;
 };
 
 }  // namespace parceldb

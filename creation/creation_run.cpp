@@ -136,13 +136,15 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
                 dropping = true;
                 const std::vector<std::string> leftovers = keeping.removeLeftovers();
                 if (!leftovers.empty()) progress.showBackupLocation(leftoversRemovedText(leftovers));
-                if (std::optional<std::string> file = keeping.lockAndKeep(waits)) {
-                    progress.showBackupLocation(backupWrittenText(*file));
-                    if (kept) kept->backupFile = *file;
-                }
+                // On a Galera node the last look comes before the tables move:
+                // the move takes them whole, with whatever was written up to it.
                 if (clusterWrites) {
                     const WaitScope scope(waits, databaseWait());
                     clusterWrites->refuseWhenWritten();
+                }
+                if (std::optional<KeptTables> keptTables = keeping.lockAndKeep(waits)) {
+                    progress.showBackupLocation(keptTablesText(*keptTables));
+                    if (kept) kept->where = keptTables->where;
                 }
                 if (referencesAmongTables) {
                     const WaitScope scope(waits, serverWait());

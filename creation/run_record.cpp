@@ -48,7 +48,7 @@ std::string readableMessage(const RunRecord& record, std::string_view user, std:
                           std::to_string(record.exitStatus) + "; user " + std::string(user);
     if (!record.server.empty()) message += "; " + record.server;
     if (!dropped.empty()) message += "; dropped " + std::string(dropped);
-    if (record.kept.backupFile) message += "; kept in " + *record.kept.backupFile;
+    if (record.kept.where) message += "; kept in " + *record.kept.where;
     if (!record.failure.empty()) message += "; " + record.failure;
     return message;
 }
@@ -77,7 +77,7 @@ void writeRunRecord(const RunRecord& record) noexcept {
             "PARCELDB_DROPPED_TABLES=" + dropped,
             "PARCELDB_DROPPED_ROWS=" + std::to_string(droppedRows),
         };
-        if (record.kept.backupFile) fields.push_back("PARCELDB_KEPT_IN=" + *record.kept.backupFile);
+        if (record.kept.where) fields.push_back("PARCELDB_KEPT_IN=" + *record.kept.where);
         if (!record.failure.empty()) fields.push_back("PARCELDB_FAILURE=" + record.failure);
         std::vector<iovec> vector;
         for (std::string& field : fields) vector.push_back({field.data(), field.size()});

@@ -11,7 +11,8 @@ namespace parceldb {
 
 // Where a run kept the rows it dropped: the run fills it in as it keeps them.
 struct KeptRows {
-    std::optional<std::string> backupFile;
+    // The kept database's name, or the backup file's path.
+    std::optional<std::string> where;
 };
 
 enum class RunEnd { completed, declined, failed, stopped };

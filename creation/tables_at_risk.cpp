@@ -75,8 +75,9 @@ std::string tablesAtRiskText(const TablesAtRisk& atRisk, const std::optional<std
         text += " ";
     }
     if (backupFolder) {
-        return text + "A létrehozás törli ezeket a táblákat az adataikkal együtt; előtte biztonsági mentést "
-                      "készít róluk ebbe a mappába: " + *backupFolder + ".";
+        return text + "A létrehozás törli ezeket a táblákat az adataikkal együtt; előtte félreteszi őket egy "
+                      "új, „parceldb_kept_ÉÉÉÉHHNN_ÓÓPPMM” nevű adatbázisba (ha a bejelentkezés nem hozhat létre "
+                      "adatbázist, ebbe a mappába menti őket: " + *backupFolder + ").";
     }
     return text + "A létrehozás törli ezeket a táblákat az adataikkal együtt; törlés után az adatokat "
                   "nem lehet visszaállítani.";

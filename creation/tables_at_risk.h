@@ -40,7 +40,8 @@ TablesAtRisk tablesAtRisk(StatementExecutor& executor, std::string_view retryAdv
 
 // The facts the user is asked about, in Hungarian: the tables with rows, the
 // unreadable ones with the server's words, and that the run drops them,
-// keeping them first in a backup in `backupFolder` when one is given.
+// keeping them first (in a kept database, or where the login may not create
+// one, in a file in `backupFolder`) when `backupFolder` is given.
 std::string tablesAtRiskText(const TablesAtRisk& atRisk, const std::optional<std::string>& backupFolder);
 
 }  // namespace parceldb

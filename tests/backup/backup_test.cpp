@@ -1,6 +1,7 @@
-// The backup a run writes before its first drop: restored through the mariadb
-// client, it gives back the tables and rows byte for byte, whatever the
-// client's character set; when it cannot be written, nothing is dropped.
+// The backup a run writes before its first drop when its login may not create
+// a database to keep the tables in: restored through the mariadb client, it
+// gives back the tables and rows byte for byte, whatever the client's
+// character set; when it cannot be written, nothing is dropped.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@ namespace {
 using parceldb::testing::commandOutput;
 using parceldb::testing::ProgramResult;
 using parceldb::testing::runAgainstSharedServer;
+using parceldb::testing::runAsFileKeepingLogin;
 using parceldb::testing::sharedServer;
 using parceldb::testing::shellQuoted;
 namespace fs = std::filesystem;
@@ -92,7 +94,7 @@ TEST_F(BackupTest, TheBackupRestoresEveryTableAndRowByteForByteThroughEitherClie
     sharedServer().query(kRows);
     const std::string original = fingerprint(sharedServer());
 
-    const ProgramResult run = runAgainstSharedServer({"--batch", "--force", "--backup-dir=" + folder_.string()});
+    const ProgramResult run = runAsFileKeepingLogin({"--batch", "--force", "--backup-dir=" + folder_.string()});
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<fs::path> files = filesIn(folder_);
     ASSERT_EQ(files.size(), 1u);
@@ -100,7 +102,9 @@ TEST_F(BackupTest, TheBackupRestoresEveryTableAndRowByteForByteThroughEitherClie
     // The server's line first, then the backup's, before the first progress line.
     ASSERT_TRUE(run.out.starts_with("Kiszolgáló: ")) << run.out;
     const std::string afterTarget = run.out.substr(run.out.find('\n') + 1);
-    EXPECT_EQ(afterTarget.substr(0, afterTarget.find('\n')), "A táblák biztonsági mentése: " + file.string())
+    EXPECT_EQ(afterTarget.substr(0, afterTarget.find('\n')),
+              "A táblák biztonsági mentése: " + file.string() + " (ez a bejelentkezés nem hozhat létre adatbázist a "
+              "táblák félretételéhez, ezért fájlba kerültek)")
         << "the line before the first progress line";
     EXPECT_TRUE(std::regex_match(file.filename().string(), std::regex(R"(parceldb-[A-Za-z0-9._-]+-\d{8}-\d{6}\.sql)")))
         << file;
@@ -143,7 +147,7 @@ TEST_F(BackupTest, ABackupThatDoesNotFitDropsNothingAndNamesTheFile) {
     sharedServer().query(kRows);
     const std::string before = sharedServer().dumpParceldb();
 
-    const ProgramResult run = runAgainstSharedServer({"--batch", "--force", "--backup-dir=" + folder_.string()});
+    const ProgramResult run = runAsFileKeepingLogin({"--batch", "--force", "--backup-dir=" + folder_.string()});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(std::regex_match(
         run.err, std::regex("parceldb-create: A táblák biztonsági mentése nem sikerült \\(" + folder_.string() +

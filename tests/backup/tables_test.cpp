@@ -41,8 +41,9 @@ protected:
     }
     void TearDown() override { sharedServer().query("DROP DATABASE IF EXISTS iroda; DROP TABLE IF EXISTS parceldb.sajat"); }
 
+    // Kept in a file, whose text shows the user's rows.
     ProgramResult runWithBackup() {
-        return runAgainstSharedServer({"--batch", "--force", "--backup-dir=" + folder_.string()});
+        return parceldb::testing::runAsFileKeepingLogin({"--batch", "--force", "--backup-dir=" + folder_.string()});
     }
 
     const fs::path folder_ = fs::path(PARCELDB_BACKUP_TEST_DIR) / "table-kinds";

@@ -10,7 +10,7 @@
 namespace {
 
 using parceldb::testing::ProgramResult;
-using parceldb::testing::runAgainstSharedServer;
+using parceldb::testing::runAsFileKeepingLogin;
 using parceldb::testing::sharedServer;
 namespace fs = std::filesystem;
 
@@ -46,7 +46,7 @@ TEST_P(UserDataTest, OnlyTheUsersDataIsNamedAndKept) {
     const std::string backupDir = "--backup-dir=" + folder_.string();
 
     // Without a terminal and without --force, the question is a refusal.
-    const ProgramResult asked = runAgainstSharedServer({"--batch", backupDir});
+    const ProgramResult asked = runAsFileKeepingLogin({"--batch", backupDir});
     if (edit.namedTables.empty()) {
         EXPECT_EQ(asked.status, 0) << asked.err;
         EXPECT_EQ(asked.err, "");
@@ -57,7 +57,7 @@ TEST_P(UserDataTest, OnlyTheUsersDataIsNamedAndKept) {
     EXPECT_EQ(asked.status, 1);
     EXPECT_NE(asked.err.find(kTablesHoldData + edit.namedTables + ". "), std::string::npos) << asked.err;
 
-    const ProgramResult forced = runAgainstSharedServer({"--batch", "--force", backupDir});
+    const ProgramResult forced = runAsFileKeepingLogin({"--batch", "--force", backupDir});
     EXPECT_EQ(forced.status, 0) << forced.err;
     const std::vector<fs::path> files = filesIn(folder_);
     ASSERT_EQ(files.size(), 1u);

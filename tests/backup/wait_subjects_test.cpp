@@ -68,7 +68,7 @@ struct Path {
     const char* name;
     bool backup;
     const char* before;  // SQL run on the server before the run
-    int locks;           // LOCK TABLES statements the backup sends
+    int locks;           // LOCK TABLES statements the keeping sends
 };
 
 class WaitSubjectsTest : public ::testing::TestWithParam<Path> {
@@ -134,7 +134,8 @@ TEST_P(WaitSubjectsTest, EveryStatementIsSentWithWhatItWaitsFor) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, WaitSubjectsTest,
-    ::testing::Values(Path{"BackupOverRows", true, "INSERT INTO parceldb.munk (xjel) VALUES ('u')", 1},
+    // Over rows: locked to look, then, once the kept database is made, to move.
+    ::testing::Values(Path{"BackupOverRows", true, "INSERT INTO parceldb.munk (xjel) VALUES ('u')", 2},
                       Path{"BackupWithATableMissing", true, "DROP TABLE parceldb.haszn", 1},
                       Path{"NoBackup", false, "DO 0", 0},
                       Path{"BackupOnAFreshServer", true, "DROP DATABASE parceldb", 0}),

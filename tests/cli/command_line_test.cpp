@@ -50,6 +50,8 @@ std::string modeName(Mode mode) {
     case Mode::Batch: return "batch";
     case Mode::PrintSql: return "print-sql";
     case Mode::Check: return "check";
+    case Mode::ListKept: return "list-kept";
+    case Mode::DropKept: return "drop-kept";
     case Mode::Help: return "help";
     case Mode::Version: return "version";
     case Mode::UsageError: return "usage";

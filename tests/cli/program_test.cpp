@@ -339,11 +339,12 @@ TEST_F(ProgramTest, TheAccountPasswordIsSetOnlyWhenGivenAndNeverShown) {
 
 // ---- Destroying data asks first --------------------------------------------------
 
-// With the backup: where it goes, the default folder under the tests' XDG_DATA_HOME.
+// Kept first: in a kept database, else in the default folder under the tests' XDG_DATA_HOME.
 const std::string kTablesWithData =
     "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: varos. A létrehozás törli ezeket a táblákat az "
-    "adataikkal együtt; előtte biztonsági mentést készít róluk ebbe a mappába: " +
-    std::string(std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "") + "/parceldb-create/backups.";
+    "adataikkal együtt; előtte félreteszi őket egy új, „parceldb_kept_ÉÉÉÉHHNN_ÓÓPPMM” nevű adatbázisba (ha a "
+    "bejelentkezés nem hozhat létre adatbázist, ebbe a mappába menti őket: " +
+    std::string(std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "") + "/parceldb-create/backups).";
 const std::string kTablesWithDataLostForGood =
     "a(z) „parceldb” adatbázis ezen tábláiban adatok vannak: varos. A létrehozás törli ezeket a táblákat az "
     "adataikkal együtt; törlés után az adatokat nem lehet visszaállítani.";
@@ -364,11 +365,15 @@ TEST_F(ProgramTest, WithoutATerminalExistingDataIsKeptUnlessForced) {
     for (const char* force : {"-f", "--force"}) {
         const ProgramResult forced = run(local({"--batch", force}));
         EXPECT_EQ(forced.status, 0) << forced.err;
-        // The rows went into a backup first, named after the server's line and
+        // The tables went into a kept database first, of a name of its own
+        // even within the same second, named after the server's line and
         // before the first progress line.
         const std::string afterTarget = afterTargetLine(forced.out);
         const std::string backupLine = afterTarget.substr(0, afterTarget.find('\n') + 1);
-        EXPECT_TRUE(backupLine.starts_with("A táblák biztonsági mentése: /")) << forced.out;
+        EXPECT_TRUE(backupLine.starts_with("A táblák félretéve ebbe az adatbázisba: parceldb_kept_")) << forced.out;
+        const std::string kept = backupLine.substr(backupLine.find("parceldb_kept_"), std::string::npos);
+        EXPECT_EQ(query("SELECT COUNT(*) FROM `" + kept.substr(0, kept.size() - 1) + "`.varos WHERE vKod = '40001'"),
+                  "1\n");
         EXPECT_EQ(afterTarget.substr(backupLine.size()), programOutputLines());
         EXPECT_EQ(userRows(), "0\n");
         query("INSERT INTO parceldb.varos (vKod) VALUES ('40001')");
@@ -403,8 +408,10 @@ TEST_F(ProgramTest, OnATerminalTheQuestionDecides) {
 }
 
 TEST_F(ProgramTest, AFailedRunKeepsItsFinishedLinesAndExitsWithOne) {
+    // Keeping the tables refuses a view under one of the names before anything
+    // changes; without it, the view fails the run where its table is made.
     query("CREATE DATABASE parceldb; CREATE VIEW parceldb.tabla AS SELECT 1 AS one");
-    const ProgramResult result = run(local({"--batch"}));
+    const ProgramResult result = run(local({"--batch", "--no-backup"}));
     EXPECT_EQ(result.status, 1);
     std::string sixLines;
     for (std::size_t step = 0; step < 6; ++step) sixLines += parceldb::testing::kExpectedCaptions[step] + "\n";
@@ -669,8 +676,12 @@ TEST_F(ProgramTest, AKilledBackupsTemporaryFileIsRemovedByTheNextRunAndAHangUpLe
     createUserData();
     query("INSERT INTO parceldb.munk (xhSzam, xhNkod) SELECT REPEAT('x', 45), 'y' FROM parceldb.seq_1_to_300000");
     const fs::path folder = emptyBackupFolder("hung-up-backups");
-    const std::vector<std::string> arguments =
-        throughSocket({"--batch", "--force", "--backup-dir=" + folder.string()});
+    // A login that may not create a database keeps the tables in a file.
+    query("CREATE USER IF NOT EXISTS parceldb_fajl@localhost IDENTIFIED BY 'Fajl1'; "
+          "GRANT ALL ON parceldb.* TO parceldb_fajl@localhost WITH GRANT OPTION; "
+          "GRANT CREATE USER ON *.* TO parceldb_fajl@localhost");
+    const std::vector<std::string> arguments = throughSocket(
+        {"--user=parceldb_fajl", "--password=Fajl1", "--batch", "--force", "--backup-dir=" + folder.string()});
     std::string leftover;
     {
         TerminalSession killed(PARCELDB_PROGRAM, arguments, localServer());

@@ -303,10 +303,9 @@ class CreationTest : public QObject {
     }
 
 private slots:
-    // With a backup folder, a run over rows keeps them in a file that the
-    // client restores, and the window names it beneath its lines while the
-    // completion dialog is up.
-    void theBackupIsNamedBeneathTheLines() {
+    // A run over rows moves the tables into a kept database, and the window
+    // names it beneath its lines while the completion dialog is up.
+    void theKeptDatabaseIsNamedBeneathTheLines() {
         const std::filesystem::path folder = PARCELDB_BINARY_DIR "/tests/shell/backups";
         std::filesystem::remove_all(folder);
         sharedServer().query("CREATE DATABASE parceldb; CREATE TABLE parceldb.munk (x varchar(9)) CHARSET latin2;"
@@ -332,12 +331,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(completion.answered(), kRunBoundMs);
         QVERIFY2(targetMeanwhile, "the server's line beside the backup's, both inside the window");
 
-        QCOMPARE(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
-        const std::filesystem::path file = std::filesystem::directory_iterator(folder)->path();
-        QCOMPARE(noticeMeanwhile, QString::fromStdString("A táblák biztonsági mentése: " + file.string()));
-        parceldb::testing::commandOutput(sharedServer().clientCommand() + " < " +
-                                         parceldb::testing::shellQuoted(file.string()));
-        QCOMPARE(sharedServer().query("SELECT HEX(x) FROM parceldb.munk"), std::string("DB5C27\n"));
+        QVERIFY(!std::filesystem::exists(folder));
+        const QString line = QString::fromUtf8("A táblák félretéve ebbe az adatbázisba: ");
+        QVERIFY2(noticeMeanwhile.startsWith(line), qPrintable(noticeMeanwhile));
+        const std::string kept = noticeMeanwhile.mid(line.size()).toStdString();
+        QCOMPARE(sharedServer().query("SELECT HEX(x) FROM `" + kept + "`.munk"), std::string("DB5C27\n"));
+        sharedServer().query("DROP DATABASE `" + kept + "`");
     }
 
     // Tables that hold the user's rows: the window asks first, naming them,
@@ -366,8 +365,8 @@ private slots:
         QCOMPARE(defaultButton, QString("&Nem"));
         QCOMPARE(seen.icon, QMessageBox::Warning);
         QVERIFY2(seen.text.contains("ezen tábláiban adatok vannak: munk.") &&
-                     seen.text.contains("előtte biztonsági mentést készít róluk ebbe a mappába: " +
-                                        QString::fromStdString(folder.string()) + ".") &&
+                     seen.text.contains("előtte félreteszi őket egy új, „parceldb_kept_ÉÉÉÉHHNN_ÓÓPPMM” nevű adatbázisba") &&
+                     seen.text.contains("ebbe a mappába menti őket: " + QString::fromStdString(folder.string()) + ").") &&
                      seen.text.contains("\nKiszolgáló: ") &&
                      seen.text.contains("(foglalat: " + QString::fromStdString(sharedServer().socketPath()) + ")") &&
                      seen.text.endsWith("Folytatja?"),
@@ -639,7 +638,7 @@ private slots:
         const std::filesystem::path folder = PARCELDB_BINARY_DIR "/tests/shell/held-backups";
         std::filesystem::remove_all(folder);
         makeCompleteDatabase();
-        sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('u')");  // the user's row: a backup is due
+        sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('u')");  // the user's row: the tables are kept
         std::unique_ptr<WatchedForm> form;
         {
             ModalAnswer confirm(messageBoxTitled("Confirm"), closeFromTitleBar);
@@ -664,7 +663,13 @@ private slots:
 
         holder.reset();
         QTRY_VERIFY_WITH_TIMEOUT(completion.answered(), kRunBoundMs);
-        QCOMPARE(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+        QVERIFY(!std::filesystem::exists(folder));
+        const std::string kept = sharedServer().query(
+            "SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'parceldb\\_kept\\_%' "
+            "ORDER BY SCHEMA_NAME DESC LIMIT 1");
+        QCOMPARE(sharedServer().query("SELECT xjel FROM `" + kept.substr(0, kept.size() - 1) + "`.munk"),
+                 std::string("u\n"));
+        sharedServer().query("DROP DATABASE `" + kept.substr(0, kept.size() - 1) + "`");
         expectCompleteDatabase();
     }
 
