@@ -74,9 +74,10 @@ TEST_P(RunRecordTest, TheJournalKeepsWhoRanWhatWhereAndHowItEnded) {
     EXPECT_EQ(record.at("PARCELDB_DROPPED_TABLES"), run.dropped);
     if (run.kept) {
         ASSERT_TRUE(record.contains("PARCELDB_KEPT_IN"));
-        const std::string file = record.at("PARCELDB_KEPT_IN");
-        EXPECT_TRUE(std::filesystem::exists(file)) << file;
-        EXPECT_NE(result.out.find("A táblák biztonsági mentése: " + file + "\n"), std::string::npos) << result.out;
+        const std::string kept = record.at("PARCELDB_KEPT_IN");
+        EXPECT_EQ(sharedServer().query("SELECT COUNT(*) FROM `" + kept + "`.munk"), "3\n") << kept;
+        EXPECT_NE(result.out.find("A táblák félretéve ebbe az adatbázisba: " + kept + "\n"), std::string::npos)
+            << result.out;
     } else {
         EXPECT_FALSE(record.contains("PARCELDB_KEPT_IN"));
     }
