@@ -211,18 +211,6 @@ std::string backupFolder(const std::string& name) {
     return folder.string();
 }
 
-std::string onlyBackupIn(const std::string& folder) {
-    std::vector<fs::path> files;
-    if (fs::exists(folder)) {
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder)) files.push_back(entry.path());
-    }
-    if (files.size() != 1) return "";
-    std::ifstream in(files.front(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST_F(GaleraTest, WithoutReplicatedMyIsamRowsTheRunIsRefusedBeforeItChangesAnything) {
     setWsrepMode("");
     RecordingProgress progress;
@@ -503,10 +491,16 @@ TEST_F(GaleraTest, ARunWhileRowsAreWrittenThroughTheOtherNodeStopsBeforeItsFirst
     fs::remove_all(folder);
     RecordingProgress progress;
     EXPECT_EQ(runOn(*first_.server, progress, {folder}), "");
-    const std::string backup = onlyBackupIn(folder);
-    // 41001 and 42000 in hex: a row from before the writes, and the last written
-    EXPECT_NE(backup.find("3431303031"), std::string::npos) << "the rows written before the run are kept";
-    EXPECT_NE(backup.find("(" + std::to_string(100000 + written - 1) + ","), std::string::npos)
+    const std::string kept = first_.server->query(
+        "SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'parceldb\\_kept\\_%' "
+        "ORDER BY SCHEMA_NAME DESC LIMIT 1");
+    ASSERT_FALSE(kept.empty()) << "the tables are kept";
+    const std::string keptVaros = "`" + kept.substr(0, kept.size() - 1) + "`.varos";
+    EXPECT_EQ(first_.server->query("SELECT COUNT(*) FROM " + keptVaros + " WHERE vKod IN ('41001', '41002')"), "2\n")
+        << "the rows written before the run are kept";
+    EXPECT_EQ(first_.server->query("SELECT COUNT(*) FROM " + keptVaros +
+                                   " WHERE IDv = " + std::to_string(100000 + written - 1)),
+              "1\n")
         << "the last row written is kept";
     EXPECT_EQ(stuckStatements(*first_.server), "");
     EXPECT_EQ(stuckStatements(*second_.server), "");
