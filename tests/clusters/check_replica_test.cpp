@@ -121,6 +121,11 @@ TEST_F(CheckOnReplicationTest, TheCheckLeavesTheBinaryLogWhereItWas) {
 
 TEST_F(CheckOnReplicationTest, AfterACheckOnTheReplicaThePrimarysChangesStillApply) {
     ASSERT_EQ(onReplicaOnce("SELECT COUNT(*) FROM parceldb.alresz", "1\n"), "1\n") << "the run has reached it";
+    // Everything the primary wrote so far (other tests' changes too) applied
+    // first: the replica's own binary log moves only with those.
+    std::string primaryPosition = primary_->query("SELECT @@gtid_binlog_pos");
+    primaryPosition.erase(primaryPosition.find_last_not_of('\n') + 1);
+    ASSERT_EQ(replica_->query("SELECT MASTER_GTID_WAIT('" + primaryPosition + "', 30)"), "0\n");
     const std::string before = binaryLogPosition(*replica_);
     const parceldb::CheckReport report = check(*replica_);
     EXPECT_EQ(report.verdict(), parceldb::CheckVerdict::matches);
