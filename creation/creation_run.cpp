@@ -171,6 +171,7 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
                 progress.setProgressCaption(step.finishesTable, kProgressCaptions[step.finishesTable - 1]);
             }
         }
+        progress.allTablesMade();
         {
             // Only the kept database is read, which nothing but this run knows of yet.
             const WaitScope scope(waits, serverWait());

@@ -57,6 +57,9 @@ public:
     // Once the first of the eleven drops has been sent: from here on a run that
     // stops leaves the database half made; before it, every table is as it was.
     virtual void firstDropDone() {}
+    // Once the last of the 36 statements has run: a run that stops after it
+    // leaves the database made (and an export of the kept copy unwritten).
+    virtual void allTablesMade() {}
     void statementsWaitFor(const WaitSubject* subject) override { static_cast<void>(subject); }
     // What to do when another program holds a table, in this front-end's words.
     virtual std::string_view retryAdvice() const { return kRetryByClickingCreate; }
