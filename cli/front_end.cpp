@@ -37,6 +37,9 @@ constexpr std::string_view kStoppedTablesIntact =
     "érintetlenek.";
 constexpr std::string_view kStoppedHalfMade =
     "a létrehozás megszakadt: a „parceldb” adatbázis félig készült el. A következő futás elölről újraépíti.";
+constexpr std::string_view kStoppedDuringExport =
+    "a „parceldb” adatbázis elkészült, de a félretett táblák fájlba mentése megszakadt; a táblák megvannak a "
+    "félretett adatbázisban (--list-kept).";
 constexpr std::string_view kCompletedOutputLost =
     "a létrehozás befejeződött, de a kimenete nem íródott ki teljesen.";
 
@@ -79,6 +82,7 @@ bool dataMayBeDropped(StatementExecutor& server, std::string_view target, const 
 
 // What a stopped run leaves behind, from what it did.
 std::string_view stoppedText(const PrintingProgress& progress) {
+    if (progress.tablesMade()) return kStoppedDuringExport;
     if (progress.dropsBegan()) return kStoppedHalfMade;
     return progress.changesBegan() ? kStoppedTablesIntact : kStoppedBeforeChanges;
 }

@@ -206,6 +206,7 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
     // The backup: --no-backup, else the folder given, else the default one.
     const bool keptCopies = given("list-kept") || given("drop-kept");
     if (!given("no-backup") && !given("print-sql") && !given("check") && !keptCopies) {
+        invocation.backup.exportKeptCopy = own.backupFolder.has_value();
         if (!own.backupFolder) own.backupFolder = defaultBackupFolder(environment);
         if (!own.backupFolder || own.backupFolder->empty()) {
             return refused("nincs mappa a biztonsági mentésnek (nem ismert a saját mappája): adja meg a "

@@ -67,8 +67,8 @@ inline constexpr OptionSpec kOptions[] = {
      "Ablak nélkül fut: a haladást a szabványos kimenetre, a hibát a szabványos hibakimenetre írja."},
     {"f", "force", OptionValue::None, "", "Kérdés nélkül törli a táblák meglévő adatait."},
     {"", "backup-dir", OptionValue::Required, "MAPPA",
-     "Ha a bejelentkezés nem hozhat létre adatbázist a táblák félretételéhez, ebbe a mappába menti a "
-     "táblákat a törlésük előtt (alapértelmezés: $XDG_DATA_HOME/parceldb-create/backups, azaz "
+     "A félretett táblákat a létrehozás után fájlba is menti ebbe a mappába. Ha a bejelentkezés nem hozhat "
+     "létre adatbázist a táblák félretételéhez, ebbe a mappába menti a táblákat a törlésük előtt (alapértelmezés: $XDG_DATA_HOME/parceldb-create/backups, azaz "
      "~/.local/share/parceldb-create/backups)."},
     {"", "no-backup", OptionValue::None, "",
      "Nem teszi félre és nem menti a táblákat: a táblák meglévő adatai a törléssel végleg elvesznek."},

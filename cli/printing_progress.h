@@ -43,6 +43,7 @@ public:
     void closeMainWindow() override {}
     bool beforeFirstChange(StatementExecutor& server) override;
     void firstDropDone() override;
+    void allTablesMade() override { tablesMade_ = true; }
     // A statement that waits longer than a moment, and long work, are shown
     // on standard error's terminal in one line rewritten in place.
     void statementsWaitFor(const WaitSubject* subject) override;
@@ -69,6 +70,8 @@ public:
     bool changesBegan() const { return changesBegan_; }
     // Whether the run has dropped any of the eleven tables.
     bool dropsBegan() const { return dropsBegan_; }
+    // Whether every statement of the database has run.
+    bool tablesMade() const { return tablesMade_; }
     // The first line that could not be written, as the user is to read it.
     const std::optional<std::string>& writeFailure() const { return writeFailure_; }
 
@@ -83,6 +86,7 @@ private:
     std::string target_;
     bool changesBegan_ = false;
     bool dropsBegan_ = false;
+    bool tablesMade_ = false;
     std::optional<std::string> writeFailure_;
 
     StatusLine status_{stderr};

@@ -103,6 +103,11 @@ std::string backupFailedText(std::string_view path, std::string_view reason) {
            ". Egyetlen tábla sem törlődött.";
 }
 
+std::string exportFailedText(std::string_view path, std::string_view reason, std::string_view database) {
+    return "A félretett táblák fájlba mentése nem sikerült (" + localToUtf8(path) + "): " + std::string(reason) +
+           ". Az új táblák elkészültek; a régiek megvannak a „" + std::string(database) + "” adatbázisban.";
+}
+
 BackupBeforeDrops::BackupBeforeDrops(StatementExecutor& executor, BackupOptions options)
     : executor_(executor), options_(std::move(options)) {}
 
@@ -149,6 +154,8 @@ std::optional<KeptTables> BackupBeforeDrops::lockAndKeep(WaitListener& waits) {
     if (!emptyKept_) return writeFile(existing);
     const std::string kept = *emptyKept_;
     moveIntoKeptDatabase(executor_, kept, existing, locked_, waits);
+    kept_ = kept;
+    moved_ = existing;
     emptyKept_.reset();
     locked_ = false;
     return KeptTables{KeptTables::Way::Database, kept};
@@ -194,31 +201,51 @@ bool BackupBeforeDrops::lockAndLook(const std::vector<std::string>& existing, Wa
                        [&inspection](const TableState& state) { return inspection.holdsUserData(state); });
 }
 
+std::string BackupBeforeDrops::writeScriptFile(const std::string& database, const std::vector<std::string>& tables,
+                                               const ScriptProgress& progress, std::string& path) {
+    path = *options_.folder;
+    std::array<std::string, 2> server;
+    eachRow(executor_, kServer, [&server](ResultRow row) {
+        for (std::size_t at = 0; at < server.size(); ++at) server[at] = text(row[at]);
+    });
+    std::string name = "parceldb-" + fileNamePart(server[0]);
+    if (server[1] != "0") name += "-" + server[1];
+    name += "-" + localTime("%Y%m%d-%H%M%S") + ".sql";
+    path += "/" + name;
+    BackupFile file(*options_.folder, name);
+    file.write("-- parceldb-create: a „parceldb” adatbázis táblái a törlésük előtt\n"
+               "-- Kiszolgáló: " + commentText(server[0]) + ", idő: " + localTime("%Y-%m-%d %H:%M:%S") + "\n"
+               "-- Visszaállítás: mariadb < " + commentText(file.path()) + "\n");
+    writeScript(executor_, file, database, tables, progress);
+    file.write("\n-- A mentés teljes.\n");
+    file.commit();
+    return file.path();
+}
+
 std::optional<KeptTables> BackupBeforeDrops::writeFile(const std::vector<std::string>& existing) {
     std::string path = *options_.folder;
     try {
-        std::array<std::string, 2> server;
-        eachRow(executor_, kServer, [&server](ResultRow row) {
-            for (std::size_t at = 0; at < server.size(); ++at) server[at] = text(row[at]);
-        });
-        std::string name = "parceldb-" + fileNamePart(server[0]);
-        if (server[1] != "0") name += "-" + server[1];
-        name += "-" + localTime("%Y%m%d-%H%M%S") + ".sql";
-        path += "/" + name;
-        BackupFile file(*options_.folder, name);
-        file.write("-- parceldb-create: a „parceldb” adatbázis táblái a törlésük előtt\n"
-                   "-- Kiszolgáló: " + commentText(server[0]) + ", idő: " + localTime("%Y-%m-%d %H:%M:%S") + "\n"
-                   "-- Visszaállítás: mariadb < " + commentText(file.path()) + "\n");
-        writeScript(executor_, file, "parceldb", existing);
-        file.write("\n-- A mentés teljes.\n");
-        file.commit();
-        return KeptTables{KeptTables::Way::File, file.path()};
+        return KeptTables{KeptTables::Way::File, writeScriptFile("parceldb", existing, {}, path)};
     } catch (const DatabaseError& error) {
         throw DatabaseError(error.errorNumber(), backupFailedText(path, error.what()));
     } catch (const std::system_error& error) {
         throw DatabaseError(0, backupFailedText(path, error.code().message()));
     } catch (const std::invalid_argument& error) {
         throw DatabaseError(0, backupFailedText(path, error.what()));
+    }
+}
+
+std::optional<std::string> BackupBeforeDrops::exportKeptCopy(const ScriptProgress& progress) {
+    if (!kept_ || !options_.exportKeptCopy) return std::nullopt;
+    std::string path = *options_.folder;
+    try {
+        return writeScriptFile(*kept_, moved_, progress, path);
+    } catch (const DatabaseError& error) {
+        throw DatabaseError(error.errorNumber(), exportFailedText(path, error.what(), *kept_));
+    } catch (const std::system_error& error) {
+        throw DatabaseError(0, exportFailedText(path, error.code().message(), *kept_));
+    } catch (const std::invalid_argument& error) {
+        throw DatabaseError(0, exportFailedText(path, error.what(), *kept_));
     }
 }
 

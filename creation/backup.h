@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "connection/statement.h"
+#include "creation/backup_script.h"
 #include "creation/wait_subject.h"
 
 namespace parceldb {
@@ -17,6 +18,10 @@ struct BackupOptions {
     // On a Galera node, which does not support LOCK TABLES: the tables are
     // kept as they are read, and what is written to them after that is lost.
     bool withoutTableLocks = false;
+    // The folder was named by the user (--backup-dir, backup-dir in an
+    // option file), not the default one: tables moved into a kept database
+    // are also exported into a file there once the new tables are made.
+    bool exportKeptCopy = false;
 };
 
 // $XDG_DATA_HOME/parceldb-create/backups, or ~/.local/share/parceldb-create/backups
@@ -40,6 +45,11 @@ std::string keptTablesText(const KeptTables& kept);
 // backup could not be written whole (then no table has been dropped).
 std::string backupWrittenText(std::string_view path);
 std::string backupFailedText(std::string_view path, std::string_view reason);
+// The text that ends a run whose export of the kept copy failed: the new
+// tables are made, and the kept ones are whole in `database`.
+std::string exportFailedText(std::string_view path, std::string_view reason, std::string_view database);
+// What the progress of the export is shown as.
+inline constexpr std::string_view kExportWork = "A félretett táblák mentése fájlba";
 // One line for each temporary file of an earlier backup, killed before it was
 // done, that a run removed from the folder.
 std::string leftoversRemovedText(const std::vector<std::string>& paths);
@@ -73,6 +83,12 @@ public:
     std::optional<KeptTables> lockAndKeep(WaitListener& waits);
     // After the last drop.
     void unlock(WaitListener& waits);
+    // After the new tables are made, outside any lock: when the tables were
+    // moved into a kept database and the folder was given (exportKeptCopy),
+    // writes them, as read from the kept database, into a file there that
+    // restores them into parceldb; returns its path. Otherwise nothing.
+    // Throws DatabaseError with exportFailedText.
+    std::optional<std::string> exportKeptCopy(const ScriptProgress& progress);
     // Before lockAndKeep: removes the temporary files that earlier backups,
     // killed before they were done, left in the folder; returns their paths.
     std::vector<std::string> removeLeftovers();
@@ -84,6 +100,10 @@ private:
     // for the others; true when one of them holds the user's data.
     bool lockAndLook(const std::vector<std::string>& existing, WaitListener& waits);
     std::optional<KeptTables> writeFile(const std::vector<std::string>& existing);
+    // Writes `tables` of `database` into a new file of the folder; returns
+    // its path, and the path it was to have through `path` when it fails.
+    std::string writeScriptFile(const std::string& database, const std::vector<std::string>& tables,
+                                const ScriptProgress& progress, std::string& path);
     void giveBackQuietly();
     void dropEmptyKeptDatabase();
 
@@ -94,6 +114,9 @@ private:
     std::vector<std::string> standIns_;
     // A kept database made for this run that holds nothing (yet).
     std::optional<std::string> emptyKept_;
+    // The kept database the tables were moved into, and those tables.
+    std::optional<std::string> kept_;
+    std::vector<std::string> moved_;
 };
 
 }  // namespace parceldb

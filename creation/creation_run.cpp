@@ -2,6 +2,7 @@
 
 #include <mysqld_error.h>
 
+#include <cstdint>
 #include <exception>
 #include <optional>
 
@@ -169,6 +170,14 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
             if (step.finishesTable != 0) {
                 progress.setProgressCaption(step.finishesTable, kProgressCaptions[step.finishesTable - 1]);
             }
+        }
+        progress.allTablesMade();
+        {
+            // Only the kept database is read, which nothing but this run knows of yet.
+            const WaitScope scope(waits, serverWait());
+            const std::optional<std::string> exported = keeping.exportKeptCopy(
+                [&progress](std::uint64_t done, std::uint64_t total) { progress.showWorkProgress(kExportWork, done, total); });
+            if (exported) progress.showBackupLocation(backupWrittenText(*exported));
         }
     } catch (const DatabaseError& error) {
         lock.forgetWhenLost(error);

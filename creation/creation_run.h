@@ -32,8 +32,9 @@ public:
     // Once connected, before anything changes: the one line that names the
     // server, the login and the server's version.
     virtual void showTarget(std::string_view line) = 0;
-    // Before the first drop, when the rows were kept: the line that says in
-    // which file (backupWrittenText).
+    // Before the first drop, when the rows were kept: the line that says
+    // where (keptTablesText); once the new tables are made, when the kept
+    // copy was also exported, the line that names the file (backupWrittenText).
     virtual void showBackupLocation(std::string_view notice) = 0;
     // While a long piece of work goes on (the backup of many rows): what it
     // is, and `done` of `total` rows (0: not known). It may come often, from
@@ -56,6 +57,9 @@ public:
     // Once the first of the eleven drops has been sent: from here on a run that
     // stops leaves the database half made; before it, every table is as it was.
     virtual void firstDropDone() {}
+    // Once the last of the 36 statements has run: a run that stops after it
+    // leaves the database made (and an export of the kept copy unwritten).
+    virtual void allTablesMade() {}
     void statementsWaitFor(const WaitSubject* subject) override { static_cast<void>(subject); }
     // What to do when another program holds a table, in this front-end's words.
     virtual std::string_view retryAdvice() const { return kRetryByClickingCreate; }
@@ -86,7 +90,9 @@ enum class RunOutcome {
 // (ClusterTurn), asks the front-end, makes the account, then sends the whole
 // sequence, keeping the tables' rows in a backup before the first drop when
 // `backup` names a folder (see BackupBeforeDrops; if that fails, nothing is
-// dropped). The turn is given back however the run ends. The first failing
+// dropped), and exporting a kept copy into a file once the tables are made
+// when the folder was given (a failure then leaves the new tables made).
+// The turn is given back however the run ends. The first failing
 // statement's DatabaseError ends the run there, with the progress lines of
 // the finished tables already set; a lock wait is explained in Hungarian
 // above the server's text.

@@ -130,8 +130,10 @@ public:
         lastWorkPosted_ = now;
         post_([&window = window_, text = std::string(what), done, total] { window.showWorkProgress(text, done, total); });
     }
+    // The window has one place for these lines: each new one joins those of the run before it.
     void showBackupLocation(std::string_view notice) override {
-        post_([&window = window_, text = std::string(notice)] { window.showBackupLocation(text); });
+        backupLines_ += (backupLines_.empty() ? "" : "\n") + std::string(notice);
+        post_([&window = window_, text = backupLines_] { window.showBackupLocation(text); });
     }
     void showCompletionMessage(std::string_view message) override {
         ending_.push_back([&window = window_, text = std::string(message)] { window.showCompletionMessage(text); });
@@ -158,6 +160,7 @@ private:
     RunRecorder& recorder_;
     std::optional<std::string> backupFolder_;
     std::string target_;
+    std::string backupLines_;
     std::chrono::steady_clock::time_point lastWorkPosted_{};
     std::vector<std::function<void()>> ending_;
     std::optional<WaitSubject> declared_;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <regex>
 
@@ -159,6 +160,94 @@ TEST_F(BackupTest, ABackupThatDoesNotFitDropsNothingAndNamesTheFile) {
     EXPECT_TRUE(filesIn(folder_).empty()) << "nothing half-written is left";
     EXPECT_EQ(sharedServer().dumpParceldb(), before) << "nothing was dropped";
     EXPECT_EQ(sharedServer().query("SELECT COUNT(*) FROM information_schema.processlist WHERE info LIKE 'LOCK%'"), "0\n");
+}
+
+
+// The kept copy exported to a file: what `mariadb < FILE` makes of it on an
+// empty server, and what the kept database holds, table by table.
+std::string keptCopyPrint(const parceldb::testing::PrivateServer& server, const std::string& database) {
+    std::string print;
+    for (const std::string& table : kTables) {
+        const std::string qualified = "`" + database + "`.`" + table + "`";
+        const std::string created = server.query("SHOW CREATE TABLE " + qualified);
+        const std::string checksum = server.query("CHECKSUM TABLE " + qualified + " EXTENDED");
+        print += created + checksum.substr(checksum.find('\t')) + "\n";
+    }
+    return print;
+}
+
+class KeptCopyExportTest : public BackupTest {
+protected:
+    // A run over the user's rows as a login that may create databases;
+    // `arguments` after the usual ones. Keeps what the tables were.
+    ProgramResult runOverUserRows(const std::vector<std::string>& arguments, const parceldb::testing::Variables& variables = {}) {
+        sharedServer().query(kRows);
+        original_ = fingerprint(sharedServer());
+        originalTables_ = keptCopyPrint(sharedServer(), "parceldb");
+        std::vector<std::string> all{"--no-defaults", "--socket=" + sharedServer().socketPath(), "--batch", "--force"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        return parceldb::testing::runProgram(parceldb::testing::kProgram, all, variables);
+    }
+    void TearDown() override { parceldb::testing::dropKeptDatabases(); }
+    std::string original_;
+    std::string originalTables_;
+};
+
+TEST_F(KeptCopyExportTest, AGivenFolderGetsAFileThatRestoresTheKeptCopyIntoAnEmptyServer) {
+    const ProgramResult run = runOverUserRows({"--backup-dir=" + folder_.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> kept = parceldb::testing::keptDatabases();
+    ASSERT_EQ(kept.size(), 1u);
+    const std::vector<fs::path> files = filesIn(folder_);
+    ASSERT_EQ(files.size(), 1u);
+    const fs::path file = files.front();
+    EXPECT_TRUE(std::regex_match(file.filename().string(), std::regex(R"(parceldb-[A-Za-z0-9._-]+-\d{8}-\d{6}\.sql)")))
+        << file;
+    // The kept database's line before the progress lines, the file's after them.
+    const std::size_t keptLine = run.out.find("A táblák félretéve ebbe az adatbázisba: " + kept[0] + "\n");
+    const std::size_t fileLine = run.out.find("\nA táblák biztonsági mentése: " + file.string() + "\n");
+    ASSERT_NE(keptLine, std::string::npos) << run.out;
+    ASSERT_NE(fileLine, std::string::npos) << run.out;
+    EXPECT_LT(keptLine, fileLine);
+
+    parceldb::testing::PrivateServer& restore = restoreServer();
+    restore.query("DROP DATABASE IF EXISTS parceldb");
+    commandOutput("mariadb --no-defaults --user=" + shellQuoted(parceldb::testing::loginName()) +
+                  " --socket=" + shellQuoted(restore.socketPath()) + " < " + shellQuoted(file.string()));
+    EXPECT_EQ(keptCopyPrint(restore, "parceldb"), keptCopyPrint(sharedServer(), kept[0]));
+    EXPECT_EQ(keptCopyPrint(restore, "parceldb"), originalTables_);
+    EXPECT_EQ(fingerprint(restore), original_) << "every row byte for byte";
+}
+
+TEST_F(KeptCopyExportTest, TheDefaultFolderGetsNoFileWhenTheTablesAreKeptInADatabase) {
+    const fs::path data = fs::path(PARCELDB_BACKUP_TEST_DIR) / "data-home";
+    fs::remove_all(data);
+    const ProgramResult run = runOverUserRows({}, {{"XDG_DATA_HOME", data.string()}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(parceldb::testing::keptDatabases().size(), 1u);
+    EXPECT_TRUE(filesIn(data / "parceldb-create" / "backups").empty());
+    EXPECT_EQ(run.out.find("biztonsági mentése"), std::string::npos) << run.out;
+}
+
+TEST_F(KeptCopyExportTest, AFailedExportLeavesTheNewTablesAndTheKeptCopyWholeAndSaysWhy) {
+    fs::create_directories(folder_.parent_path());
+    std::ofstream(folder_) << "not a folder\n";
+    const ProgramResult run = runOverUserRows({"--backup-dir=" + folder_.string()});
+    fs::remove(folder_);
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> kept = parceldb::testing::keptDatabases();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(std::regex_search(
+        run.err, std::regex("^parceldb-create: A félretett táblák fájlba mentése nem sikerült \\(" + folder_.string() +
+                            "/parceldb-[^)]+\\.sql\\): Not a directory\\. Az új táblák elkészültek; a régiek megvannak "
+                            "a „" + kept[0] + "” adatbázisban\\.\n$")))
+        << run.err;
+    EXPECT_EQ(run.err.find("félig"), std::string::npos) << run.err;
+
+    EXPECT_EQ(keptCopyPrint(sharedServer(), kept[0]), originalTables_) << "the kept copy is whole";
+    const std::string madeByTheRun = sharedServer().dumpParceldb();
+    parceldb::testing::freshDatabase();
+    EXPECT_EQ(madeByTheRun, sharedServer().dumpParceldb()) << "the new tables were made";
 }
 
 }  // namespace

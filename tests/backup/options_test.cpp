@@ -18,7 +18,10 @@ struct Case {
     std::vector<std::string> arguments;
     std::map<std::string, std::string> environment;
     std::string optionFile;  // under [parceldb-create]; read through --defaults-file
-    std::string expected;    // the backup folder ("CWD" the working folder), "none", or "usage" / "check" for the mode
+    // The backup folder ("CWD" the working folder), with " (export)" when it
+    // was given, so that a kept copy is exported there; "none", or "usage" /
+    // "check" for the mode.
+    std::string expected;
 };
 
 std::string outcome(const Case& given) {
@@ -38,7 +41,8 @@ std::string outcome(const Case& given) {
         parceldb::cli::readInvocation(static_cast<int>(arguments.size()), argv.data(), environment);
     if (invocation.mode == Mode::UsageError) return "usage";
     if (invocation.mode == Mode::Check) return "check";
-    return invocation.backup.folder.value_or("none");
+    if (!invocation.backup.folder) return "none";
+    return *invocation.backup.folder + (invocation.backup.exportKeptCopy ? " (export)" : "");
 }
 
 class BackupOptionTest : public ::testing::TestWithParam<Case> {};
@@ -56,14 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"RelativeDataHomeIsIgnored", {"--batch"}, {{"XDG_DATA_HOME", "d"}, {"HOME", "/h"}}, "",
              "/h/.local/share/parceldb-create/backups"},
         Case{"Home", {"--batch"}, {{"HOME", "/h"}}, "", "/h/.local/share/parceldb-create/backups"},
-        Case{"CommandLine", {"--batch", "--backup-dir=/b"}, {{"HOME", "/h"}}, "backup-dir = /f", "/b"},
-        Case{"OptionFile", {"--batch"}, {{"HOME", "/h"}}, "backup-dir = /f", "/f"},
-        Case{"HomeOnTheCommandLine", {"--batch", "--backup-dir=~/mentesek"}, {{"HOME", "/h"}}, "", "/h/mentesek"},
-        Case{"HomeInTheOptionFile", {"--batch"}, {{"HOME", "/h"}}, "backup-dir = ~/mentesek", "/h/mentesek"},
-        Case{"HomeAlone", {"--batch"}, {{"HOME", "/h"}}, "backup-dir = ~", "/h"},
-        Case{"TildeInsideIsAName", {"--batch", "--backup-dir=/b/~/x/"}, {{"HOME", "/h"}}, "", "/b/~/x"},
-        Case{"Relative", {"--batch", "--backup-dir=mentesek/"}, {{"HOME", "/h"}}, "", "CWD/mentesek"},
-        Case{"RelativeInTheOptionFile", {"--batch"}, {{"HOME", "/h"}}, "backup-dir = ./m", "CWD/m"},
+        Case{"CommandLine", {"--batch", "--backup-dir=/b"}, {{"HOME", "/h"}}, "backup-dir = /f", "/b (export)"},
+        Case{"OptionFile", {"--batch"}, {{"HOME", "/h"}}, "backup-dir = /f", "/f (export)"},
+        Case{"HomeOnTheCommandLine", {"--batch", "--backup-dir=~/mentesek"}, {{"HOME", "/h"}}, "", "/h/mentesek (export)"},
+        Case{"HomeInTheOptionFile", {"--batch"}, {{"HOME", "/h"}}, "backup-dir = ~/mentesek", "/h/mentesek (export)"},
+        Case{"HomeAlone", {"--batch"}, {{"HOME", "/h"}}, "backup-dir = ~", "/h (export)"},
+        Case{"TildeInsideIsAName", {"--batch", "--backup-dir=/b/~/x/"}, {{"HOME", "/h"}}, "", "/b/~/x (export)"},
+        Case{"Relative", {"--batch", "--backup-dir=mentesek/"}, {{"HOME", "/h"}}, "", "CWD/mentesek (export)"},
+        Case{"RelativeInTheOptionFile", {"--batch"}, {{"HOME", "/h"}}, "backup-dir = ./m", "CWD/m (export)"},
         Case{"NoBackup", {"--batch", "--no-backup"}, {{"HOME", "/h"}}, "backup-dir = /f", "none"},
         Case{"EmptyFolder", {"--batch", "--backup-dir="}, {{"HOME", "/h"}}, "", "usage"},
         Case{"Check", {"--check"}, {{"HOME", "/h"}}, "", "check"},
