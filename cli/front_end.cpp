@@ -17,6 +17,7 @@
 #include "connection/query.h"
 #include "creation/creation_run.h"
 #include "creation/kept_copies.h"
+#include "creation/restore_run.h"
 #include "creation/run_record.h"
 #include "creation/tables_at_risk.h"
 #include "inspection/check_output.h"
@@ -40,6 +41,7 @@ constexpr std::string_view kStoppedHalfMade =
 constexpr std::string_view kStoppedDuringExport =
     "a „parceldb” adatbázis elkészült, de a félretett táblák fájlba mentése megszakadt; a táblák megvannak a "
     "félretett adatbázisban (--list-kept).";
+constexpr std::string_view kRestoreNotDone = "a visszaállítás elmaradt.";
 constexpr std::string_view kCompletedOutputLost =
     "a létrehozás befejeződött, de a kimenete nem íródott ki teljesen.";
 
@@ -102,6 +104,65 @@ std::optional<ConnectionOptions> withLoginPassword(const Invocation& invocation)
     return connection;
 }
 
+// After a run that completed: the oldest kept copies beyond keep-copies go,
+// each named, and one line says how many are left and their size.
+void reportKeptCopies(StatementExecutor& server, const Invocation& invocation, PrintingProgress& progress) {
+    if (invocation.keepCopies) {
+        for (const std::string& name : retireOldestKeptCopies(server, *invocation.keepCopies)) {
+            progress.showBackupLocation("Törölve a legrégebbi félretett példány (keep-copies=" +
+                                        std::to_string(*invocation.keepCopies) + "): " + name);
+        }
+    }
+    progress.showBackupLocation(keptCopiesTotalText(keptCopiesTotal(server)));
+}
+
+// The question before a restore, or its refusal without a terminal, as for a run.
+bool restoreMayGoOn(StatementExecutor& server, std::string_view target, const Invocation& invocation,
+                    PrintingProgress& progress) {
+    const std::string plan = restorePlanText(planRestore(server, invocation.keptCopy));
+    if (invocation.force) return true;
+    return progress.withoutStatus([&] {
+        if (!standardInputIsTerminal()) {
+            printError(plan + " Terminál nélkül ehhez a --force kapcsoló kell; " + std::string(kRestoreNotDone));
+            return false;
+        }
+        if (confirmed("Figyelem: " + plan + "\n" + std::string(target) + "\nFolytatja? [i/N] ")) return true;
+        printError(kRestoreNotDone);
+        return false;
+    });
+}
+
+int runRestoreCommand(const Invocation& invocation) {
+    std::optional<ConnectionOptions> connection = withLoginPassword(invocation);
+    if (!connection) return kExitFailed;
+    PrintingProgress* printing = nullptr;
+    PrintingProgress progress([&invocation, &printing](StatementExecutor& server, std::string_view target) {
+        return restoreMayGoOn(server, target, invocation, *printing);
+    });
+    printing = &progress;
+    try {
+        const StopOnSignal stopOnSignal;
+        Connection server(defaultClientLibraryNames(), std::move(*connection));
+        Query query(server);
+        StoppingExecutor stoppable(query);
+        StatusWatchedExecutor watched(stoppable, progress);
+        if (runRestore(watched, progress, invocation.keptCopy) == RunOutcome::Declined) return kExitFailed;
+    } catch (const RunInterrupted& interrupted) {
+        progress.stopStatus();
+        printError(kRestoreNotDone);
+        return 128 + interrupted.signal;
+    } catch (const std::exception& error) {
+        progress.stopStatus();
+        printError(error.what());
+        return kExitFailed;
+    }
+    if (progress.writeFailure()) {
+        printError(*progress.writeFailure());
+        return kExitFailed;
+    }
+    return kExitDone;
+}
+
 int runBatch(const Invocation& invocation) {
     std::optional<ConnectionOptions> connection = withLoginPassword(invocation);
     if (!connection) return kExitFailed;
@@ -135,6 +196,7 @@ int runBatch(const Invocation& invocation) {
             recorder.finish(RunEnd::declined, kExitFailed);
             return kExitFailed;
         }
+        reportKeptCopies(query, invocation, progress);
     } catch (const RunInterrupted& interrupted) {
         progress.stopStatus();
         printError(stoppedText(progress));
@@ -239,6 +301,8 @@ int runWithoutWindow(const Invocation& invocation) {
     case Mode::ListKept:
     case Mode::DropKept:
         return runKeptCopies(invocation);
+    case Mode::Restore:
+        return runRestoreCommand(invocation);
     case Mode::Window:
         break;
     }

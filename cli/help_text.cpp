@@ -63,9 +63,10 @@ std::string helpText() {
                        "Használat: parceldb-create [KAPCSOLÓ]...\n\n"
                        "Kapcsolók nélkül ablakot nyit; a --batch ablak nélkül végzi el ugyanazt.\n"
                        "A létrehozás a „parceldb” adatbázis tizenegy tábláját az adataikkal együtt törli,\n"
-                       "majd újra létrehozza őket. A törlés előtt a táblákat biztonsági mentésbe írja\n"
-                       "(lásd --backup-dir); a --no-backup mellett nem, és a törölt adatok végleg\n"
-                       "elvesznek.\n\n"
+                       "majd újra létrehozza őket. A törlés előtt a táblákat egy félretett példányba\n"
+                       "(adatbázisba) teszi, ahonnan a --restore egy paranccsal visszateszi őket; ha a\n"
+                       "bejelentkezés nem hozhat létre adatbázist, fájlba menti őket (lásd --backup-dir).\n"
+                       "A --no-backup mellett semmit sem tesz félre, és a törölt adatok végleg elvesznek.\n\n"
                        "Kapcsolók:\n";
     for (const OptionSpec& spec : kOptions) text += described(optionColumn(spec), spec.description);
     text += "\nA --no-defaults, --defaults-file, --defaults-extra-file és\n"

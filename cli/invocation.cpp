@@ -22,11 +22,11 @@ constexpr std::string_view kProgramGroupOrigin = "[parceldb-create]";
 // What our own group may hold: the connection's options and the account's.
 const std::vector<std::string_view> kProgramGroupNames = [] {
     std::vector<std::string_view> names(std::begin(kConnectionOptionNames), std::end(kConnectionOptionNames));
-    names.insert(names.end(), {"account-host", "account-password", "backup-dir"});
+    names.insert(names.end(), {"account-host", "account-password", "backup-dir", "keep-copies"});
     return names;
 }();
 constexpr std::string_view kYesNoPrefixes[] = {"skip-", "disable-", "enable-"};
-constexpr std::string_view kModesWithoutWindow[] = {"batch", "print-sql", "check", "list-kept", "drop-kept", "help", "version"};
+constexpr std::string_view kModesWithoutWindow[] = {"batch", "print-sql", "check", "list-kept", "drop-kept", "restore", "help", "version"};
 
 Invocation usageError(std::string message, bool asksForWindow = true) {
     Invocation invocation;
@@ -78,7 +78,19 @@ struct ProgramChoices {
     std::string hostSource = "az --account-host";  // where the host was given, for messages
     std::optional<std::optional<std::string>> password;  // an inner nothing: ask for it
     std::optional<std::string> backupFolder;
+    std::optional<std::string> keepCopies;
+    std::string keepCopiesSource;
 };
+
+// keep-copies=N: a whole number, 0 or more.
+std::optional<std::size_t> copiesCount(const std::string& value) {
+    if (value.empty() || value.size() > 9 || !std::all_of(value.begin(), value.end(), [](char c) {
+            return c >= '0' && c <= '9';
+        })) {
+        return std::nullopt;
+    }
+    return std::stoul(value);
+}
 
 bool isOurConnectionOption(std::string_view name) {
     for (std::string_view prefix : kYesNoPrefixes) {
@@ -104,6 +116,10 @@ void applyOptionLines(const std::vector<OptionLine>& lines, bool ours, ResolvedC
         }
         else if (*name == "account-password") own.password = line.value;
         else if (*name == "backup-dir") own.backupFolder = line.value.value_or("");
+        else if (*name == "keep-copies") {
+            own.keepCopies = line.value.value_or("");
+            own.keepCopiesSource = "a keep-copies beállítás (" + std::string(origin) + ")";
+        }
         else if (isOurConnectionOption(*name)) {
             try {
                 applyConnectionOption(connection, *name, line.value, OptionSource::OptionFile);
@@ -175,7 +191,13 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
             else if (option.name == "account-password") own.password = option.value;
             else if (option.name == "backup-dir") own.backupFolder = option.value.value_or("");
             else if (option.name == "format") format = option.value.value_or("");
-            else if (option.name == "drop-kept") invocation.keptCopy = option.value.value_or("");
+            else if (option.name == "drop-kept" || option.name == "restore") {
+                invocation.keptCopy = option.value.value_or("");
+            }
+            else if (option.name == "keep-copies") {
+                own.keepCopies = option.value.value_or("");
+                own.keepCopiesSource = "a --keep-copies";
+            }
             else if (option.name == "list-kept") continue;
             else applyConnectionOption(invocation.connection, option.name, option.value, OptionSource::CommandLine);
         }
@@ -202,6 +224,20 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
         invocation.askForAccountPassword = !*own.password;
     }
     invocation.force = given("force");
+    if (own.keepCopies) {
+        invocation.keepCopies = copiesCount(*own.keepCopies);
+        if (!invocation.keepCopies) {
+            return refused(own.keepCopiesSource + " értéke nem nemnegatív egész szám: " + *own.keepCopies);
+        }
+    }
+    if (given("restore")) {
+        if (given("list-kept") || given("drop-kept") || given("print-sql") || given("check")) {
+            return refused("a --restore nem használható a --list-kept, a --drop-kept, a --check vagy a --print-sql "
+                           "mellett");
+        }
+        invocation.mode = Mode::Restore;
+        return invocation;
+    }
 
     // The backup: --no-backup, else the folder given, else the default one.
     const bool keptCopies = given("list-kept") || given("drop-kept");

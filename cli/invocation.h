@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,7 @@
 
 namespace parceldb::cli {
 
-enum class Mode { Window, Batch, PrintSql, Check, ListKept, DropKept, Help, Version, UsageError };
+enum class Mode { Window, Batch, PrintSql, Check, ListKept, DropKept, Restore, Help, Version, UsageError };
 
 // What the command line, the environment and the option files ask of this run.
 struct Invocation {
@@ -27,7 +29,8 @@ struct Invocation {
     bool force = false;
     BackupOptions backup;  // no folder with --no-backup
     bool checkAsJson = false;  // --check --format=json
-    std::string keptCopy;  // for Mode::DropKept
+    std::string keptCopy;  // for Mode::DropKept; for Mode::Restore, empty: the newest
+    std::optional<std::size_t> keepCopies;  // keep-copies: how many kept copies a completed run leaves
     std::vector<std::string> warnings;  // what the option files' reader warned of
 };
 

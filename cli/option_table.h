@@ -83,6 +83,13 @@ inline constexpr OptionSpec kOptions[] = {
      "Semmit sem változtat: kiírja a félretett példányokat (mikor, melyik bejelentkezés tette félre őket, "
      "a táblák sorainak száma, a méretük a lemezen)."},
     {"", "drop-kept", OptionValue::Required, "NÉV", "Törli a NÉV nevű félretett példányt, és kilép."},
+    {"", "restore", OptionValue::Optional, "NÉV",
+     "Visszateszi a NÉV nevű félretett példányt (érték nélkül a legújabbat) a „parceldb” adatbázisba; a "
+     "mostani táblák egy új félretett példányba kerülnek, így egy újabb --restore visszacsinálja. Kérdez, "
+     "mint a létrehozás (terminál nélkül a --force kell hozzá)."},
+    {"", "keep-copies", OptionValue::Required, "N",
+     "Egy befejezett létrehozás után törli a legrégebbi félretett példányokat, hogy legfeljebb N maradjon "
+     "(alapértelmezés: egyet sem töröl)."},
     {"", "print-sql", OptionValue::None, "",
      "Kapcsolódás nélkül kiírja a létrehozás utasításait SQL-szkriptként (Windows-1250 kódolással), és kilép."},
 };

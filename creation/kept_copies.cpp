@@ -74,13 +74,16 @@ std::string sessionAsRun() {
            characterSet + ", character_set_results = " + characterSet;
 }
 
-// The triggers on `tables` in parceldb, table by table in the order they
+// The triggers on `tables` in `database`, table by table in the order they
 // fire; the session reads in utf8mb4 afterwards when there are any.
-std::vector<TriggerDefinition> triggersOf(StatementExecutor& executor, const std::vector<std::string>& tables) {
+std::vector<TriggerDefinition> triggersOf(StatementExecutor& executor, const std::vector<std::string>& tables,
+                                          const std::string& database = "parceldb") {
+    if (tables.empty()) return {};
+    const std::string schema = stringLiteral(database);
     std::string names;
     for (const std::string& table : tables) names += (names.empty() ? "" : ",") + stringLiteral(table);
-    if (rowsOf(executor, "SELECT 1 FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = 'parceldb' "
-                         "AND EVENT_OBJECT_TABLE IN (" + names + ") LIMIT 1").empty()) {
+    if (rowsOf(executor, "SELECT 1 FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = " + schema +
+                             " AND EVENT_OBJECT_TABLE IN (" + names + ") LIMIT 1").empty()) {
         return {};
     }
     execute(executor, "SET SESSION character_set_client = utf8mb4, character_set_connection = utf8mb4, "
@@ -88,7 +91,7 @@ std::vector<TriggerDefinition> triggersOf(StatementExecutor& executor, const std
     std::vector<TriggerDefinition> triggers;
     for (const Row& row : rowsOf(executor, "SELECT EVENT_OBJECT_TABLE, TRIGGER_NAME, SQL_MODE, CHARACTER_SET_CLIENT, "
                                            "COLLATION_CONNECTION FROM information_schema.TRIGGERS "
-                                           "WHERE EVENT_OBJECT_SCHEMA = 'parceldb' AND EVENT_OBJECT_TABLE IN (" + names +
+                                           "WHERE EVENT_OBJECT_SCHEMA = " + schema + " AND EVENT_OBJECT_TABLE IN (" + names +
                                                ") ORDER BY EVENT_OBJECT_TABLE, EVENT_MANIPULATION, ACTION_TIMING, "
                                                "ACTION_ORDER")) {
         triggers.push_back({row.at(0), row.at(1), "", row.at(2), row.at(3), row.at(4)});
@@ -96,18 +99,19 @@ std::vector<TriggerDefinition> triggersOf(StatementExecutor& executor, const std
     for (TriggerDefinition& trigger : triggers) {
         execute(executor, "SET SESSION character_set_results = " + trigger.characterSet);
         const std::vector<Row> shown =
-            rowsOf(executor, exactly("SHOW CREATE TRIGGER `parceldb`." + quotedIdentifier(trigger.name)));
+            rowsOf(executor, exactly("SHOW CREATE TRIGGER " + quotedIdentifier(database) + "." + quotedIdentifier(trigger.name)));
         trigger.statement = shown.at(0).at(2);
         execute(executor, "SET SESSION character_set_results = utf8mb4");
     }
     return triggers;
 }
 
-void dropTriggers(StatementExecutor& executor, const std::vector<TriggerDefinition>& triggers) {
+void dropTriggers(StatementExecutor& executor, const std::vector<TriggerDefinition>& triggers,
+                  const std::string& database = "parceldb") {
     if (triggers.empty()) return;
     execute(executor, "SET SESSION character_set_client = utf8mb4, character_set_connection = utf8mb4");
     for (const TriggerDefinition& trigger : triggers) {
-        execute(executor, exactly("DROP TRIGGER `parceldb`." + quotedIdentifier(trigger.name)));
+        execute(executor, exactly("DROP TRIGGER " + quotedIdentifier(database) + "." + quotedIdentifier(trigger.name)));
     }
 }
 
@@ -222,6 +226,18 @@ private:
     std::size_t start_ = 0;
 };
 
+// The condition on information_schema.SCHEMATA that only the program's kept copies meet.
+std::string markedCopies() {
+    return "SCHEMA_NAME LIKE 'parceldb\\_kept\\_%' AND SCHEMA_COMMENT LIKE " +
+           stringLiteral(std::string(kKeptDatabaseMarker) + "%");
+}
+
+std::string mebibytes(std::uint64_t bytes) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%.1f MiB", static_cast<double>(bytes) / 1048576.0);
+    return size;
+}
+
 bool sameWord(std::string_view word, std::string_view keyword) {
     if (word.size() != keyword.size()) return false;
     for (std::size_t at = 0; at < word.size(); ++at) {
@@ -254,8 +270,7 @@ std::string createKeptDatabaseStatement(std::string_view name, std::string_view 
 
 std::vector<KeptCopy> listKeptCopies(StatementExecutor& executor) {
     std::vector<KeptCopy> copies;
-    const std::string marked = "SCHEMA_NAME LIKE 'parceldb\\_kept\\_%' AND SCHEMA_COMMENT LIKE " +
-                               stringLiteral(std::string(kKeptDatabaseMarker) + "%");
+    const std::string marked = markedCopies();
     for (const Row& row : rowsOf(executor, "SELECT SCHEMA_NAME, SCHEMA_COMMENT FROM information_schema.SCHEMATA WHERE " +
                                                marked + " ORDER BY SCHEMA_NAME")) {
         KeptCopy& copy = copies.emplace_back();
@@ -288,9 +303,8 @@ std::vector<std::string> keptCopiesLines(const std::vector<KeptCopy>& copies) {
         for (const auto& [table, rows] : copy.tableRows) {
             tables += (tables.empty() ? "" : ", ") + table + " " + std::to_string(rows) + " sor";
         }
-        char size[32];
-        std::snprintf(size, sizeof size, "%.1f MiB", static_cast<double>(copy.bytesOnDisk) / 1048576.0);
-        lines.push_back(copy.name + ": " + copy.madeAt + ", " + copy.madeBy + "; " + tables + "; " + size);
+        lines.push_back(copy.name + ": " + copy.madeAt + ", " + copy.madeBy + "; " + tables + "; " +
+                        mebibytes(copy.bytesOnDisk));
     }
     return lines;
 }
@@ -436,6 +450,109 @@ void moveIntoKeptDatabase(StatementExecutor& executor, const std::string& kept, 
         putBackQuietly(executor, kept, moved, dropped, made, locked);
         throw;
     }
+}
+
+std::vector<std::string> keptCopyNames(StatementExecutor& executor) {
+    std::vector<std::string> names;
+    for (const Row& row : rowsOf(executor, "SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE " + markedCopies() +
+                                               " ORDER BY SCHEMA_NAME")) {
+        names.push_back(row.at(0));
+    }
+    return names;
+}
+
+KeptCopiesTotal keptCopiesTotal(StatementExecutor& executor) {
+    const std::vector<Row> rows = rowsOf(
+        executor, "SELECT COUNT(DISTINCT s.SCHEMA_NAME), IFNULL(SUM(IFNULL(t.DATA_LENGTH, 0) + IFNULL(t.INDEX_LENGTH, 0)), 0) "
+                  "FROM information_schema.SCHEMATA s LEFT JOIN information_schema.TABLES t ON t.TABLE_SCHEMA = "
+                  "s.SCHEMA_NAME WHERE " + markedCopies());
+    return {std::stoull(rows.at(0).at(0)), std::stoull(rows.at(0).at(1))};
+}
+
+std::string keptCopiesTotalText(const KeptCopiesTotal& total) {
+    return "Félretett példányok ezen a kiszolgálón: " + std::to_string(total.copies) + ", összesen " +
+           mebibytes(total.bytesOnDisk) + " a lemezen.";
+}
+
+std::vector<std::string> retireOldestKeptCopies(StatementExecutor& executor, std::size_t keep) {
+    std::vector<std::string> names = keptCopyNames(executor);
+    if (names.size() <= keep) return {};
+    names.resize(names.size() - keep);
+    for (const std::string& name : names) execute(executor, "DROP DATABASE " + quotedIdentifier(name));
+    return names;
+}
+
+std::optional<std::string> swapWithKeptCopy(StatementExecutor& executor, const std::string& kept,
+                                            const std::vector<std::string>& current,
+                                            const std::vector<std::string>& comingBack) {
+    std::optional<std::string> fresh;
+    if (!current.empty()) {
+        fresh = createKeptDatabase(executor);
+        if (!fresh) {
+            throw DatabaseError(0, "ez a bejelentkezés nem hozhat létre adatbázist a mostani táblák félretételéhez, "
+                                   "ezért a visszaállítás elmaradt; semmi sem változott.");
+        }
+    }
+    std::vector<TriggerDefinition> currentTriggers;
+    std::vector<TriggerDefinition> keptTriggers;
+    bool renamed = false;
+    std::size_t madeCurrent = 0;
+    std::size_t madeKept = 0;
+    std::string statement;
+    if (fresh) statement = renameTablesStatement("parceldb", *fresh, current);
+    if (!comingBack.empty()) {
+        const std::string back = renameTablesStatement(kept, "parceldb", comingBack);
+        statement += statement.empty() ? back : ", " + back.substr(std::string_view("RENAME TABLE ").size());
+    }
+    try {
+        currentTriggers = triggersOf(executor, current);
+        keptTriggers = triggersOf(executor, comingBack, kept);
+        dropTriggers(executor, currentTriggers);
+        dropTriggers(executor, keptTriggers, kept);
+        // One statement: every table moves, or none does.
+        execute(executor, statement);
+        renamed = true;
+        if (fresh) makeTriggers(executor, *fresh, currentTriggers, madeCurrent);
+        makeTriggers(executor, "parceldb", keptTriggers, madeKept);
+        execute(executor, sessionAsRun());
+        execute(executor, "USE `parceldb`");
+    } catch (const DatabaseError&) {
+        // Everything back where it was, as far as the server lets it; the
+        // failure is the one reported.
+        try {
+            execute(executor, "SET SESSION character_set_client = utf8mb4, character_set_connection = utf8mb4");
+            for (std::size_t at = 0; at < madeCurrent; ++at) {
+                execute(executor, exactly("DROP TRIGGER " + quotedIdentifier(*fresh) + "." +
+                                          quotedIdentifier(currentTriggers[at].name)));
+            }
+            for (std::size_t at = 0; at < madeKept; ++at) {
+                execute(executor, exactly("DROP TRIGGER `parceldb`." + quotedIdentifier(keptTriggers[at].name)));
+            }
+            if (renamed) {
+                std::string undo;
+                if (!comingBack.empty()) undo = renameTablesStatement("parceldb", kept, comingBack);
+                if (fresh) {
+                    const std::string out = renameTablesStatement(*fresh, "parceldb", current);
+                    undo += undo.empty() ? out : ", " + out.substr(std::string_view("RENAME TABLE ").size());
+                }
+                execute(executor, undo);
+            }
+            std::size_t remade = 0;
+            makeTriggers(executor, "parceldb", currentTriggers, remade);
+            makeTriggers(executor, kept, keptTriggers, remade);
+        } catch (...) {
+        }
+        try {
+            execute(executor, sessionAsRun());
+            execute(executor, "USE `parceldb`");
+        } catch (...) {
+        }
+        if (fresh) dropEmptyKeptDatabaseQuietly(executor, *fresh);
+        throw;
+    }
+    // The copy that came back is the program's own: once empty, it goes.
+    dropEmptyKeptDatabaseQuietly(executor, kept);
+    return fresh;
 }
 
 }  // namespace parceldb

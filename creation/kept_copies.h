@@ -37,6 +37,32 @@ std::vector<std::string> keptCopiesLines(const std::vector<KeptCopy>& copies);
 // the marker.
 void dropKeptCopy(StatementExecutor& executor, const std::string& name);
 
+// The names of the kept copies of the server, oldest first.
+std::vector<std::string> keptCopyNames(StatementExecutor& executor);
+
+// How many kept copies the server holds, and their size on disk.
+struct KeptCopiesTotal {
+    std::uint64_t copies = 0;
+    std::uint64_t bytesOnDisk = 0;
+};
+KeptCopiesTotal keptCopiesTotal(StatementExecutor& executor);
+// The one line every completed run shows about them.
+std::string keptCopiesTotalText(const KeptCopiesTotal& total);
+// Removes the oldest kept copies beyond the newest `keep`; returns their names.
+std::vector<std::string> retireOldestKeptCopies(StatementExecutor& executor, std::size_t keep);
+
+// Puts the kept copy `kept` back, in one RENAME TABLE: the tables `current`
+// (of the eleven, in parceldb) go into a new kept copy, whose name it
+// returns (nothing when `current` is empty), and `comingBack` (of `kept`)
+// come into parceldb. The triggers of both go with their tables, as
+// moveIntoKeptDatabase moves them. `kept` is removed once it holds nothing.
+// A failure puts everything back as far as the server lets it, then is
+// passed on; a login that may not create a database is refused first, with
+// nothing changed (DatabaseError, error number 0).
+std::optional<std::string> swapWithKeptCopy(StatementExecutor& executor, const std::string& kept,
+                                            const std::vector<std::string>& current,
+                                            const std::vector<std::string>& comingBack);
+
 // The statements that make a kept database and move tables into it.
 std::string createKeptDatabaseStatement(std::string_view name, std::string_view characterSet, std::string_view collation,
                                         std::string_view login, std::string_view time);

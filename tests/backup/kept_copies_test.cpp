@@ -4,6 +4,7 @@
 // fresh tables. What a move cannot take is refused with nothing changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "backup_support.h"
@@ -203,6 +204,123 @@ TEST_F(KeptCopiesTest, TablesAsARunLeavesThemAreNotKept) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(keptDatabases().empty());
     EXPECT_EQ(run.out.find("félretéve"), std::string::npos) << run.out;
+}
+
+const std::vector<std::string> kEleven{"alresz", "berlo", "muvag", "tforma", "varos", "tulaj",
+                                       "tabla",  "haszn", "kifiz", "fekves", "munk"};
+
+std::vector<std::string> fingerprints(const std::string& database) {
+    std::vector<std::string> prints;
+    for (const std::string& table : kEleven) prints.push_back(fingerprint(database, table));
+    return prints;
+}
+
+// The kept databases that the earlier list did not hold.
+std::vector<std::string> newKept(const std::vector<std::string>& before) {
+    std::vector<std::string> added;
+    for (const std::string& name : keptDatabases()) {
+        if (std::find(before.begin(), before.end(), name) == before.end()) added.push_back(name);
+    }
+    return added;
+}
+
+TEST_F(KeptCopiesTest, ARestoreGivesBackWhatWasKeptAndASecondUndoesIt) {
+    sharedServer().query("SET NAMES utf8mb4; USE parceldb; SET SESSION sql_mode = ''; DROP TABLE haszn; " +
+                         kCases[9].make + "; INSERT INTO munk (xjel) VALUES ('u'), ('v')");
+    const std::vector<std::string> users = fingerprints("parceldb");
+    ASSERT_EQ(runAgainstSharedServer({"--batch", "--force"}).status, 0);
+    const std::vector<std::string> first = keptDatabases();
+    ASSERT_EQ(first.size(), 1u);
+    sharedServer().query("INSERT INTO parceldb.varos (vKod) VALUES ('uj')");
+    const std::vector<std::string> later = fingerprints("parceldb");
+
+    const ProgramResult restored = runAgainstSharedServer({"--restore", "--force"});
+    ASSERT_EQ(restored.status, 0) << restored.err;
+    const std::vector<std::string> second = newKept(first);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_NE(restored.out.find("A „parceldb” addigi táblái félretéve ebbe az adatbázisba: " + second[0] +
+                                "\nVisszakerültek a(z) „" + first[0] + "” példány táblái: "),
+              std::string::npos)
+        << restored.out;
+    EXPECT_EQ(fingerprints("parceldb"), users);
+    EXPECT_EQ(fingerprints(second[0]), later);
+    EXPECT_EQ(keptDatabases(), second) << "the copy that came back, left empty, is gone";
+
+    const ProgramResult undone = runAgainstSharedServer({"--restore=" + second[0], "--force"});
+    ASSERT_EQ(undone.status, 0) << undone.err;
+    const std::vector<std::string> third = newKept(second);
+    ASSERT_EQ(third.size(), 1u);
+    EXPECT_EQ(fingerprints("parceldb"), later);
+    EXPECT_EQ(fingerprints(third[0]), users);
+    EXPECT_EQ(keptDatabases(), third);
+}
+
+TEST_F(KeptCopiesTest, ARestoreOfWhatIsNotAKeptCopyIsRefusedWithNothingChanged) {
+    sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('u')");
+    const std::string notCopy = "„{}” nem a program félretett példánya (nincs ilyen nevű, a program jelével "
+                                "ellátott adatbázis); semmi sem változott.";
+    const struct {
+        std::vector<std::string> arguments;
+        bool withCopy;
+        std::string refusal;
+    } cases[] = {
+        {{"--restore", "--force"}, false, "nincs félretett példány ezen a kiszolgálón; semmi sem változott."},
+        {{"--restore=parceldb_kept_sajat", "--force"}, true, notCopy},
+        {{"--restore=nincs_ilyen", "--force"}, true, notCopy},
+        {{"--restore"}, true, "Terminál nélkül ehhez a --force kapcsoló kell; a visszaállítás elmaradt."},
+    };
+    for (const auto& refused : cases) {
+        SCOPED_TRACE(refused.arguments[0] + (refused.withCopy ? " with a copy" : ""));
+        parceldb::testing::freshDatabase();
+        sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('u'); "
+                             "CREATE DATABASE parceldb_kept_sajat COMMENT 'nem a programé'; "
+                             "CREATE TABLE parceldb_kept_sajat.munk (xjel CHAR(1))");
+        if (refused.withCopy) {
+            ASSERT_EQ(runAgainstSharedServer({"--batch", "--force"}).status, 0);
+            sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('w')");
+        }
+        const std::string before = sharedServer().dumpParceldb();
+        const std::vector<std::string> kept = keptDatabases();
+        const ProgramResult run = runAgainstSharedServer(refused.arguments);
+        EXPECT_EQ(run.status, 1);
+        std::string expected = refused.refusal;
+        if (const std::size_t at = expected.find("{}"); at != std::string::npos) {
+            expected.replace(at, 2, refused.arguments[0].substr(std::string_view("--restore=").size()));
+        }
+        EXPECT_NE(run.err.find(expected), std::string::npos) << run.err;
+        EXPECT_EQ(sharedServer().dumpParceldb(), before);
+        EXPECT_EQ(keptDatabases(), kept);
+    }
+}
+
+TEST_F(KeptCopiesTest, KeepCopiesRemovesOnlyTheOldestMarkedCopiesBeyondIt) {
+    sharedServer().query("CREATE DATABASE parceldb_kept_00000000_000000 COMMENT 'nem a programé'");
+    std::vector<std::string> made;
+    for (int run = 0; run < 3; ++run) {
+        sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('u')");
+        const ProgramResult result = runAgainstSharedServer({"--batch", "--force"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_NE(result.out.find("\nFélretett példányok ezen a kiszolgálón: " + std::to_string(run + 1) +
+                                  ", összesen "),
+                  std::string::npos)
+            << result.out;
+    }
+    sharedServer().query("INSERT INTO parceldb.munk (xjel) VALUES ('u')");
+    const std::vector<std::string> before = keptDatabases();
+    ASSERT_EQ(before.size(), 4u);
+    const ProgramResult result = runAgainstSharedServer({"--batch", "--force", "--keep-copies=2"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const std::vector<std::string> after = keptDatabases();
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_EQ(after[0], "parceldb_kept_00000000_000000");
+    EXPECT_EQ(after[1], before[3]);
+    for (std::size_t oldest : {1u, 2u}) {
+        EXPECT_NE(result.out.find("Törölve a legrégebbi félretett példány (keep-copies=2): " + before[oldest] + "\n"),
+                  std::string::npos)
+            << result.out;
+    }
+    EXPECT_NE(result.out.find("\nFélretett példányok ezen a kiszolgálón: 2, összesen "), std::string::npos)
+        << result.out;
 }
 
 TEST(TriggerStatementTest, OnlyTheDatabaseQualifiersOfTheTriggerAndItsTableGo) {

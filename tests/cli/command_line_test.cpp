@@ -52,6 +52,7 @@ std::string modeName(Mode mode) {
     case Mode::Check: return "check";
     case Mode::ListKept: return "list-kept";
     case Mode::DropKept: return "drop-kept";
+    case Mode::Restore: return "restore";
     case Mode::Help: return "help";
     case Mode::Version: return "version";
     case Mode::UsageError: return "usage";
@@ -98,7 +99,8 @@ std::string described(const Invocation& invocation) {
                 : "") +
            tlsText(connection.tls) + " account=" + invocation.account.host + " account-password=" +
            passwordText(invocation.askForAccountPassword, invocation.account.password) +
-           (invocation.force ? " force" : "");
+           (invocation.force ? " force" : "") + (invocation.keptCopy.empty() ? "" : " kept=" + invocation.keptCopy) +
+           (invocation.keepCopies ? " keep-copies=" + std::to_string(*invocation.keepCopies) : "");
 }
 
 class CommandLineTest : public ::testing::Test {
@@ -180,6 +182,16 @@ TEST_F(CommandLineTest, EachOptionHasItsEffect) {
          "window account=app.example.com account-password='Ge heim!'"},
         {{"--no-defaults", "--account-password"}, {}, "window account=localhost account-password=ask"},
         {{"--no-defaults", "--batch", "--print-sql"}, {}, "print-sql" + account},
+        {{"--no-defaults", "--restore", "--force"}, {}, "restore account=localhost account-password=none force"},
+        {{"--no-defaults", "--restore=parceldb_kept_20261217_130102"}, {},
+         "restore" + account + " kept=parceldb_kept_20261217_130102"},
+        {{"--no-defaults", "--restore", "--check"}, {},
+         "usage: a --restore nem használható a --list-kept, a --drop-kept, a --check vagy a --print-sql mellett"},
+        {{"--no-defaults", "--batch", "--keep-copies=3"}, {}, "batch" + account + " keep-copies=3"},
+        {{"--defaults-file=" + optionFile("[parceldb-create]\nkeep-copies=2\n"), "--batch"}, {},
+         "batch" + account + " keep-copies=2"},
+        {{"--no-defaults", "--batch", "--keep-copies=-1"}, {},
+         "usage: a --keep-copies értéke nem nemnegatív egész szám: -1"},
         {{"--help"}, {}, "help" + account},
         {{"-?"}, {}, "help" + account},
         {{"-V"}, {}, "version" + account},

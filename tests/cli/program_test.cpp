@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using parceldb::testing::commandOutput;
 using parceldb::testing::PrivateServer;
 using parceldb::testing::ProgramResult;
+using parceldb::testing::withoutKeptCopiesLine;
 using parceldb::testing::runProgram;
 using parceldb::testing::shellQuoted;
 using parceldb::testing::TerminalSession;
@@ -152,7 +153,7 @@ TEST_P(ServerModeTest, TheBatchRunCompletesWithThePermissiveServersDatabase) {
 
     const ProgramResult result = run(local({"--batch"}));
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(afterTargetLine(result.out), programOutputLines()) << "each table's line in order, then the completion message";
+    EXPECT_EQ(withoutKeptCopiesLine(afterTargetLine(result.out)), programOutputLines()) << "each table's line in order, then the completion message";
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(server->server.dumpParceldb(), server->permissiveDump);
     EXPECT_EQ(query("SET SESSION sql_mode=''; SHOW GRANTS FOR parceldb@localhost"), server->permissiveGrants);
@@ -215,7 +216,7 @@ TEST_F(ProgramTest, EachWayOfReachingTheServer) {
         fs::remove(optionFile);
         EXPECT_EQ(result.status, c.status) << result.err;
         if (c.status == 0) {
-            EXPECT_EQ(afterTargetLine(result.out), programOutputLines());
+            EXPECT_EQ(withoutKeptCopiesLine(afterTargetLine(result.out)), programOutputLines());
             EXPECT_EQ(server->server.dumpParceldb(), server->permissiveDump) << "seed rows stored exactly";
         } else {
             EXPECT_EQ(result.out, "");
@@ -374,7 +375,7 @@ TEST_F(ProgramTest, WithoutATerminalExistingDataIsKeptUnlessForced) {
         const std::string kept = backupLine.substr(backupLine.find("parceldb_kept_"), std::string::npos);
         EXPECT_EQ(query("SELECT COUNT(*) FROM `" + kept.substr(0, kept.size() - 1) + "`.varos WHERE vKod = '40001'"),
                   "1\n");
-        EXPECT_EQ(afterTarget.substr(backupLine.size()), programOutputLines());
+        EXPECT_EQ(withoutKeptCopiesLine(afterTarget.substr(backupLine.size())), programOutputLines());
         EXPECT_EQ(userRows(), "0\n");
         query("INSERT INTO parceldb.varos (vKod) VALUES ('40001')");
     }
@@ -440,7 +441,7 @@ TEST_F(ProgramTest, TheBatchRunNamesItsServerBeforeTheFirstProgressLine) {
     for (const auto& c : cases) {
         const ProgramResult result = run(c.arguments);
         ASSERT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(result.out, c.line + "\n" + programOutputLines());
+        EXPECT_EQ(withoutKeptCopiesLine(result.out), c.line + "\n" + programOutputLines());
     }
 }
 

@@ -143,7 +143,7 @@ TEST_F(SecureLoginTest, TlsOptionsAreHonouredAndARefusedConnectionSendsNothing) 
         EXPECT_EQ(client.status == 0, c.completes) << "the client decides alike: " << client.reason;
         if (c.completes) {
             EXPECT_EQ(result.status, 0) << result.err;
-            EXPECT_TRUE(result.out.ends_with(completeOutputAfterTarget())) << result.out;
+            EXPECT_TRUE(parceldb::testing::withoutKeptCopiesLine(result.out).ends_with(completeOutputAfterTarget())) << result.out;
         } else {
             EXPECT_EQ(result.status, 1);
             EXPECT_EQ(result.out, "") << "not even the target line: no statement was sent";

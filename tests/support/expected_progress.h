@@ -1,5 +1,6 @@
 #pragma once
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,16 @@ inline const std::vector<std::string> kExpectedCaptions{
 };
 
 inline const std::string kExpectedCompletionMessage = "A létrehozás befejeződött. ";
+
+// A completed batch run ends with one line about the server's kept copies,
+// whose count and size depend on what ran before: the output without that
+// line, or with a note that it was missing, so that comparing the rest with
+// what is expected checks both.
+inline std::string withoutKeptCopiesLine(const std::string& out) {
+    static const std::regex kLine(R"(Félretett példányok ezen a kiszolgálón: \d+, összesen \d+\.\d MiB a lemezen\.\n$)");
+    std::smatch found;
+    if (!std::regex_search(out, found, kLine)) return out + "(no line about the kept copies)";
+    return out.substr(0, static_cast<std::size_t>(found.position(0)));
+}
 
 }  // namespace parceldb::testing

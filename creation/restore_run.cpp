@@ -1,0 +1,135 @@
+#include "creation/restore_run.h"
+
+#include <algorithm>
+#include <array>
+
+#include "connection/database_error.h"
+#include "creation/kept_copies.h"
+#include "creation/run_lock.h"
+#include "creation/schema_statements.h"
+#include "creation/server_checks.h"
+#include "creation/session.h"
+#include "creation/sql_quoting.h"
+#include "creation/target_description.h"
+
+namespace parceldb {
+namespace {
+
+// Of the eleven names, those that are tables of `database`, in creation order.
+std::vector<std::string> elevenIn(StatementExecutor& executor, const std::string& database) {
+    std::vector<std::string> found;
+    const std::string sql = "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = " +
+                            stringLiteral(database) + " AND TABLE_TYPE <> 'VIEW'";
+    const std::array<std::string_view, 1> query{sql};
+    executor.selectRows(query, [&found](ResultRow row) {
+        if (row[0]) found.emplace_back(*row[0]);
+    });
+    std::vector<std::string> ordered;
+    for (const TableStatements& table : kTableStatements) {
+        if (std::find(found.begin(), found.end(), table.name) != found.end()) ordered.emplace_back(table.name);
+    }
+    return ordered;
+}
+
+std::string listed(const std::vector<std::string>& tables) {
+    std::string text;
+    for (const std::string& table : tables) text += (text.empty() ? "" : ", ") + table;
+    return text;
+}
+
+}  // namespace
+
+RestorePlan planRestore(StatementExecutor& executor, const std::optional<std::string>& name) {
+    const std::vector<std::string> copies = keptCopyNames(executor);
+    if (copies.empty()) throw DatabaseError(0, "nincs félretett példány ezen a kiszolgálón; semmi sem változott.");
+    RestorePlan plan;
+    if (name && !name->empty()) {
+        if (std::find(copies.begin(), copies.end(), *name) == copies.end()) {
+            throw DatabaseError(0, "„" + *name + "” nem a program félretett példánya (nincs ilyen nevű, a program "
+                                   "jelével ellátott adatbázis); semmi sem változott.");
+        }
+        plan.kept = *name;
+    } else {
+        plan.kept = copies.back();
+    }
+    refuseWhatCannotMove(executor);
+    plan.comingBack = elevenIn(executor, plan.kept);
+    if (plan.comingBack.empty()) {
+        throw DatabaseError(0, "a(z) „" + plan.kept + "” félretett példányban nincs a „parceldb” táblái közül "
+                               "egy sem; semmi sem változott.");
+    }
+    plan.current = elevenIn(executor, "parceldb");
+    return plan;
+}
+
+std::string restorePlanText(const RestorePlan& plan) {
+    const std::string setAside = plan.current.empty()
+                                     ? "A „parceldb” adatbázisban most nincs a táblák közül egy sem."
+                                     : "A „parceldb” mostani táblái (" + listed(plan.current) +
+                                           ") egy új félretett példányba kerülnek.";
+    return setAside + " Visszakerülnek a(z) „" + plan.kept + "” példány táblái: " + listed(plan.comingBack) + ".";
+}
+
+std::string restoredText(const RestorePlan& plan, const std::optional<std::string>& setAsideIn) {
+    std::string text;
+    if (setAsideIn) text = "A „parceldb” addigi táblái félretéve ebbe az adatbázisba: " + *setAsideIn + "\n";
+    return text + "Visszakerültek a(z) „" + plan.kept + "” példány táblái: " + listed(plan.comingBack);
+}
+
+RunOutcome runRestore(StatementExecutor& executor, CreationProgress& progress, const std::optional<std::string>& name) {
+    executor.renewIfStale();
+    {
+        const WaitScope scope(progress, serverWait());
+        for (Statement statement : kSessionSetup) executor.execute(statement);
+    }
+    RunLock lock(executor, progress, progress);
+    std::optional<ClusterTurn> turn;
+    try {
+        bool galeraNode = false;
+        {
+            const WaitScope scope(progress, serverWait());
+            const std::string target = targetDescription(executor);
+            try {
+                galeraNode = refuseUnsuitableServer(executor);
+            } catch (const DatabaseError&) {
+                progress.showTarget(target);
+                throw;
+            }
+            progress.showTarget(target);
+        }
+        {
+            const WaitScope scope(progress, otherRunWait());
+            turn.emplace(executor, progress, galeraNode);
+        }
+        StatementExecutor& server = turn->executor();
+        RestorePlan plan;
+        {
+            const WaitScope scope(progress, databaseWait());
+            plan = planRestore(server, name);
+            if (!progress.beforeFirstChange(server)) return RunOutcome::Declined;
+            // What the front-end looked at is what moves.
+            plan = planRestore(server, plan.kept);
+        }
+        std::optional<std::string> setAsideIn;
+        {
+            const WaitScope scope(progress, databaseWait());
+            setAsideIn = swapWithKeptCopy(server, plan.kept, plan.current, plan.comingBack);
+        }
+        progress.firstDropDone();
+        progress.showBackupLocation(restoredText(plan, setAsideIn));
+    } catch (const DatabaseError& error) {
+        lock.forgetWhenLost(error);
+        if (turn) turn->forgetWhenLost(error);
+        if (std::optional<DatabaseError> cause = turn ? turn->clusterCause(error) : std::nullopt) throw *cause;
+        throw;
+    }
+    {
+        const WaitScope scope(progress, serverWait());
+        turn->release();
+    }
+    lock.release();
+    progress.showCompletionMessage(kRestoreCompletionMessage);
+    return RunOutcome::Completed;
+}
+
+}  // namespace parceldb
