@@ -58,14 +58,6 @@ std::string commentText(std::string_view text) {
     return comment;
 }
 
-std::string localTime(const char* format) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[64];
-    return std::string(buffer, std::strftime(buffer, sizeof buffer, format, &local));
-}
-
 }  // namespace
 
 std::optional<std::string> defaultBackupFolder(
@@ -119,10 +111,7 @@ BackupBeforeDrops::~BackupBeforeDrops() {
 std::optional<KeptTables> BackupBeforeDrops::lockAndKeep(WaitListener& waits) {
     if (!options_.folder) return std::nullopt;
     waits_ = &waits;
-    std::string names;
-    for (const TableStatements& statements : kTableStatements) {
-        names += (names.empty() ? "" : ",") + stringLiteral(statements.name);
-    }
+    const std::string names = elevenNameLiterals();
     std::vector<std::string> found;
     {
         const WaitScope scope(waits, databaseWait());

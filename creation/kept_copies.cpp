@@ -13,6 +13,7 @@
 #include "connection/text_encoding.h"
 #include "creation/schema_statements.h"
 #include "creation/sql_quoting.h"
+#include "creation/table_inspection.h"
 
 namespace parceldb {
 namespace {
@@ -46,20 +47,6 @@ std::string exactly(std::string_view bytes) {
         sql += kDigits[c & 15];
     }
     return sql + "'";
-}
-
-std::string elevenNames() {
-    std::string names;
-    for (const TableStatements& table : kTableStatements) names += (names.empty() ? "" : ",") + stringLiteral(table.name);
-    return "(" + names + ")";
-}
-
-std::string localTime(const char* format) {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char buffer[64];
-    return std::string(buffer, std::strftime(buffer, sizeof buffer, format, &local));
 }
 
 DatabaseError cannotMove(std::string_view table, std::string_view why) {
@@ -360,7 +347,7 @@ std::string withoutDatabaseQualifiers(std::string_view statement) {
 }
 
 void refuseWhatCannotMove(StatementExecutor& executor) {
-    const std::string names = elevenNames();
+    const std::string names = "(" + elevenNameLiterals() + ")";
     for (const Row& row : rowsOf(executor, "SELECT TABLE_NAME, TABLE_TYPE, ENGINE FROM information_schema.TABLES "
                                            "WHERE TABLE_SCHEMA = 'parceldb' AND TABLE_NAME IN " + names +
                                                " AND (TABLE_TYPE = 'VIEW' OR ENGINE = 'MRG_MyISAM') ORDER BY TABLE_NAME")) {
@@ -553,6 +540,14 @@ std::optional<std::string> swapWithKeptCopy(StatementExecutor& executor, const s
     // The copy that came back is the program's own: once empty, it goes.
     dropEmptyKeptDatabaseQuietly(executor, kept);
     return fresh;
+}
+
+std::string localTime(const char* format) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[64];
+    return std::string(buffer, std::strftime(buffer, sizeof buffer, format, &local));
 }
 
 }  // namespace parceldb

@@ -69,6 +69,10 @@ std::string createKeptDatabaseStatement(std::string_view name, std::string_view 
 std::string moveUnderLocksStatement(std::string_view table, std::string_view kept);
 std::string renameTablesStatement(std::string_view from, std::string_view to, const std::vector<std::string>& tables);
 
+// Now, in local time, as strftime writes `format`: for the names of kept
+// copies and of backup files.
+std::string localTime(const char* format);
+
 // The line a run shows once the tables are kept in `database`.
 std::string keptInDatabaseText(std::string_view database);
 

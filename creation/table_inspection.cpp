@@ -28,12 +28,6 @@ std::vector<Row> rowsOf(StatementExecutor& executor, const std::string& sql) {
     return rows;
 }
 
-std::string elevenNames() {
-    std::string names;
-    for (const RunTableShape& table : kRunTableShapes) names += (names.empty() ? "" : ",") + stringLiteral(table.name);
-    return names;
-}
-
 // One read for the whole look: each part's rows are tagged with the part's
 // number, the table and a key to sort by, and sorted here (the server would
 // sort the union in a temporary table on disk, which costs more than the
@@ -219,7 +213,7 @@ TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting
     std::vector<Row> tables, columns, keys, checks, triggers, tableTriggerRights;
     bool triggerRight = false;
     std::vector<std::pair<int, Row>> shapes;
-    for (Row& row : rowsOf(executor, shapesQuery("(" + elevenNames() + ")"))) {
+    for (Row& row : rowsOf(executor, shapesQuery("(" + elevenNameLiterals() + ")"))) {
         const int part = std::stoi(row.at(0));
         shapes.emplace_back(part, std::move(row));
     }
@@ -316,6 +310,12 @@ TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting
         }
     }
     return inspection;
+}
+
+std::string elevenNameLiterals() {
+    std::string names;
+    for (const RunTableShape& table : kRunTableShapes) names += (names.empty() ? "" : ",") + stringLiteral(table.name);
+    return names;
 }
 
 }  // namespace parceldb
