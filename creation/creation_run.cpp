@@ -48,6 +48,22 @@ DatabaseError explainedLockWait(const DatabaseError& error, std::string_view hel
                          std::string(held) + " egy másik program zárolja. " + std::string(advice) + "\n" + error.what());
 }
 
+bool showTargetAndRefuseUnsuitable(StatementExecutor& executor, CreationProgress& progress, WaitListener& waits,
+                                   std::string_view onGaleraNode) {
+    // The server's own settings and state: no table is read.
+    const WaitScope scope(waits, serverWait());
+    const std::string target = targetDescription(executor);
+    bool galeraNode = false;
+    try {
+        galeraNode = refuseUnsuitableServer(executor);
+    } catch (const DatabaseError&) {
+        progress.showTarget(target);
+        throw;
+    }
+    progress.showTarget(galeraNode ? target + std::string(onGaleraNode) : target);
+    return galeraNode;
+}
+
 std::string heldTable(std::string_view table) { return *heldText(tableWait(table)); }
 
 std::vector<Statement> runStatementsWithoutLock(const AccountStatements& account) {
@@ -88,18 +104,7 @@ RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, 
     try {
         bool galeraNode = false;
         bool referencesAmongTables = false;
-        {
-            // The server's own settings and state: no table is read.
-            const WaitScope scope(waits, serverWait());
-            const std::string target = targetDescription(executor);
-            try {
-                galeraNode = refuseUnsuitableServer(executor);
-            } catch (const DatabaseError&) {
-                progress.showTarget(target);
-                throw;
-            }
-            progress.showTarget(galeraNode ? target + std::string(kGaleraWritesNotKept) : target);
-        }
+        galeraNode = showTargetAndRefuseUnsuitable(executor, progress, waits, kGaleraWritesNotKept);
         {
             // The foreign keys are read from the data dictionary of every database.
             const WaitScope scope(waits, databaseWait());

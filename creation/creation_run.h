@@ -78,6 +78,12 @@ std::vector<Statement> uncontestedRunStatements(const AccountStatements& account
 DatabaseError explainedLockWait(const DatabaseError& error, std::string_view held, std::string_view advice);
 std::string heldTable(std::string_view table);
 
+// Names the server before anything changes (showTarget, with `onGaleraNode`
+// added on a Galera node), and refuses a server a run must not change, after
+// naming it all the same. Returns whether it is a Galera node.
+bool showTargetAndRefuseUnsuitable(StatementExecutor& executor, CreationProgress& progress, WaitListener& waits,
+                                   std::string_view onGaleraNode);
+
 enum class RunOutcome {
     Completed,
     Declined,  // the front-end said no before the first change: nothing changed

@@ -7,10 +7,8 @@
 #include "creation/kept_copies.h"
 #include "creation/run_lock.h"
 #include "creation/schema_statements.h"
-#include "creation/server_checks.h"
 #include "creation/session.h"
 #include "creation/sql_quoting.h"
-#include "creation/target_description.h"
 
 namespace parceldb {
 namespace {
@@ -86,17 +84,7 @@ RunOutcome runRestore(StatementExecutor& executor, CreationProgress& progress, c
     std::optional<ClusterTurn> turn;
     try {
         bool galeraNode = false;
-        {
-            const WaitScope scope(progress, serverWait());
-            const std::string target = targetDescription(executor);
-            try {
-                galeraNode = refuseUnsuitableServer(executor);
-            } catch (const DatabaseError&) {
-                progress.showTarget(target);
-                throw;
-            }
-            progress.showTarget(target);
-        }
+        galeraNode = showTargetAndRefuseUnsuitable(executor, progress, progress, "");
         {
             const WaitScope scope(progress, otherRunWait());
             turn.emplace(executor, progress, galeraNode);
