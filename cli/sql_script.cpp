@@ -6,6 +6,7 @@
 #include "creation/creation_run.h"
 #include "creation/kept_copies.h"
 #include "creation/schema_statements.h"
+#include "creation/sql_quoting.h"
 
 namespace parceldb::cli {
 namespace {
@@ -32,13 +33,12 @@ void append(std::string& script, Statement statement) {
 // as comments: the names in capitals are decided at run time.
 std::string keepingComment() {
     constexpr std::string_view kept = "parceldb_kept_ÉÉÉÉHHNN_ÓÓPPMM";
-    std::vector<std::string> eleven;
-    for (const TableStatements& table : kTableStatements) eleven.emplace_back(table.name);
+    const std::vector<std::string> eleven(tableNames().begin(), tableNames().end());
     std::string comment =
         "-- Ha a táblákban a felhasználó adatai vannak, a program futása a törlésük előtt félreteszi őket\n"
         "-- (a NAGYBETŰS nevek a futáskor dőlnek el; a zárolás a meglévő táblákra szól):\n"
         "-- " + createKeptDatabaseStatement(kept, "CHARSET", "COLLATION", "LOGIN", "TIME") + ";\n"
-        "-- LOCK TABLES `parceldb`.`alresz` WRITE, … NOWAIT;\n"
+        "-- LOCK TABLES " + inParceldb(eleven.front()) + " WRITE, … NOWAIT;\n"
         "-- " + moveUnderLocksStatement("TRIGGEREKKEL", kept) + ";\n"
         "-- UNLOCK TABLES;\n"
         "-- " + renameTablesStatement("parceldb", kept, eleven) + ";\n"

@@ -124,7 +124,7 @@ std::optional<KeptTables> BackupBeforeDrops::lockAndKeep(WaitListener& waits) {
     if (found.empty()) return std::nullopt;
     // In creation order.
     std::vector<std::string> existing;
-    for (const TableStatements& statements : kTableStatements) {
+    for (const TableStatements& statements : tableStatements()) {
         if (std::find(found.begin(), found.end(), statements.name) != found.end()) existing.emplace_back(statements.name);
     }
 
@@ -177,7 +177,7 @@ bool BackupBeforeDrops::lockAndLook(const std::vector<std::string>& existing, Wa
     // statements up; without them, any table of the database can.
     scope.reset();
     scope.emplace(waits, locked_ ? serverWait() : databaseWait());
-    for (const TableStatements& statements : kTableStatements) {
+    for (const TableStatements& statements : tableStatements()) {
         if (!locked_) break;
         if (std::find(existing.begin(), existing.end(), statements.name) != existing.end()) continue;
         execute(executor_, "CREATE TEMPORARY TABLE " + inParceldb(statements.name) + " (`standIn` int)");

@@ -23,7 +23,7 @@ std::vector<std::string> elevenIn(StatementExecutor& executor, const std::string
         if (row[0]) found.emplace_back(*row[0]);
     });
     std::vector<std::string> ordered;
-    for (const TableStatements& table : kTableStatements) {
+    for (const TableStatements& table : tableStatements()) {
         if (std::find(found.begin(), found.end(), table.name) != found.end()) ordered.emplace_back(table.name);
     }
     return ordered;

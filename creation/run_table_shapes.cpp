@@ -1,229 +1,245 @@
 // Each of the eleven tables as the server describes it right after a run has
-// made it: its columns and keys as information_schema reports them, and its
-// seed row with every value QUOTE()d, in column order.
+// made it, read from the lines of its statements: the server gives every
+// column its NULL and its DEFAULT, writes a number's default and value with as
+// many decimals as its type has, a string's default in quotes, and a date with
+// dashes between its parts.
 #include "creation/run_table_shapes.h"
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
 
 namespace parceldb {
 namespace {
 
-constexpr ShapePart alreszColumns[] = {
-    {"IDa", R"(int(10) unsigned NOT NULL DEFAULT NULL auto_increment)"},
-    {"aKod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"aHkod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"aTkod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"aMkod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"aAK", R"(double(10,2) NULL DEFAULT 0.00)"},
-    {"aHA", R"(double(12,4) NULL DEFAULT 0.0000)"},
-    {"aDatum", R"(date NULL DEFAULT '0000-00-00')"},
-    {"aJog", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"aTeljes", R"(varchar(10) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"aVazlat", R"(varchar(10) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"aSzoveg", R"(varchar(200) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"a_hrsz", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"a_szerz", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
+struct Column {
+    std::string name;
+    std::string type;
+    bool notNull = false;
+    bool autoIncrement = false;
+    std::optional<std::string> collation;
+    std::optional<std::string> defaultValue;
 };
-constexpr ShapePart alreszKeys[] = {
-    {"PRIMARY", R"(UNIQUE (IDa) BTREE)"},
-};
-constexpr std::string_view alreszSeedRow = R"('1','91000','90000','10000','30000','0.00','0.0000','0000-00-00','','','','','','')";
 
-constexpr ShapePart berloColumns[] = {
-    {"IDb", R"(int(10) unsigned NOT NULL DEFAULT NULL auto_increment)"},
-    {"bNeve", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"bHelyseg", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"bUtca", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"bIrszam", R"(varchar(4) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"bAdoszam", R"(varchar(13) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"bSzeria", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"bVerzio", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-};
-constexpr ShapePart berloKeys[] = {
-    {"PRIMARY", R"(UNIQUE (IDb) BTREE)"},
-};
-constexpr std::string_view berloSeedRow = R"('1','Demo Szövetkezet','Bodzásliget','Fö u. 1.','9999','12345678-2-03','','')";
+std::string lowered(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+    return lower;
+}
 
-constexpr ShapePart muvagColumns[] = {
-    {"IDm", R"(int(10) unsigned NOT NULL DEFAULT NULL auto_increment)"},
-    {"mKod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"mMuvag", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"mMino", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"mDij", R"(double(10,2) NULL DEFAULT 0.00)"},
-};
-constexpr ShapePart muvagKeys[] = {
-    {"ind_muvag_2", R"(UNIQUE (mKod) BTREE)"},
-    {"PRIMARY", R"(UNIQUE (IDm) BTREE)"},
-};
-constexpr std::string_view muvagSeedRow = R"('1','30000','Szántó','','800.00')";
+bool sameName(std::string_view left, std::string_view right) { return lowered(left) == lowered(right); }
 
-constexpr ShapePart tformaColumns[] = {
-    {"IDu", R"(int(10) unsigned NOT NULL DEFAULT NULL auto_increment)"},
-    {"uKod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"uTulforma", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-};
-constexpr ShapePart tformaKeys[] = {
-    {"ind_tforma_2", R"(UNIQUE (uKod) BTREE)"},
-    {"PRIMARY", R"(UNIQUE (IDu) BTREE)"},
-};
-constexpr std::string_view tformaSeedRow = R"('1','50000','bérelt')";
+std::string trimmed(std::string_view text, std::string_view around = " ") {
+    const std::size_t first = text.find_first_not_of(around);
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(around) - first + 1));
+}
 
-constexpr ShapePart varosColumns[] = {
-    {"IDv", R"(int(10) unsigned NOT NULL DEFAULT NULL auto_increment)"},
-    {"vKod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"vHelyseg", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-};
-constexpr ShapePart varosKeys[] = {
-    {"ind_varos_2", R"((vKod) BTREE)"},
-    {"PRIMARY", R"(UNIQUE (IDv) BTREE)"},
-};
-constexpr std::string_view varosSeedRow = R"('1','40000','Bodzásliget')";
+// The words of a line apart by blanks, each without the comma after it.
+std::vector<std::string> wordsOf(std::string_view line) {
+    std::vector<std::string> words;
+    for (std::size_t at = line.find_first_not_of(' '); at != std::string_view::npos;
+         at = line.find_first_not_of(' ', at)) {
+        const std::size_t end = std::min(line.find(' ', at), line.size());
+        std::string word(line.substr(at, end - at));
+        if (word.ends_with(',')) word.pop_back();
+        words.push_back(word);
+        at = end;
+    }
+    return words;
+}
 
-constexpr ShapePart tulajColumns[] = {
-    {"IDn", R"(int(10) unsigned NOT NULL DEFAULT NULL auto_increment)"},
-    {"nKod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"nNev", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"nSzido", R"(date NULL DEFAULT '0000-00-00')"},
-    {"nAnyja", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"nIrszam", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"nHely", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"nUtca", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"nLnev", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"nAdoazon", R"(varchar(10) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"nSzja", R"(float(10,2) NULL DEFAULT 0.00)"},
-    {"nSzla", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"nMin", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"nSzemszam", R"(varchar(13) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-};
-constexpr ShapePart tulajKeys[] = {
-    {"ind_tulaj_2", R"(UNIQUE (nKod) BTREE)"},
-    {"PRIMARY", R"(UNIQUE (IDn) BTREE)"},
-};
-constexpr std::string_view tulajSeedRow = R"('1','20000','Minta Péter','1900-01-01','','','','','','','0.00','','','')";
+// Text split at `separator` outside double quotes, each piece trimmed of
+// blanks, backticks and the quotes around it.
+std::vector<std::string> listed(std::string_view text, char separator) {
+    std::vector<std::string> pieces(1);
+    bool quoted = false;
+    for (char c : text) {
+        if (c == '"') quoted = !quoted;
+        if (c == separator && !quoted) pieces.emplace_back();
+        else pieces.back() += c;
+    }
+    for (std::string& piece : pieces) {
+        piece = trimmed(piece, " `");
+        if (piece.size() >= 2 && piece.front() == '"' && piece.back() == '"') piece = piece.substr(1, piece.size() - 2);
+    }
+    return pieces;
+}
 
-constexpr ShapePart tablaColumns[] = {
-    {"IDt", R"(int(10) unsigned NOT NULL DEFAULT NULL auto_increment)"},
-    {"tKod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"tTabla", R"(varchar(25) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"tHrsz", R"(varchar(25) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"tMegnev", R"(varchar(25) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"tMkod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"tAK", R"(double(10,2) NULL DEFAULT 0.00)"},
-    {"tHA", R"(double(12,4) NULL DEFAULT 0.0000)"},
-    {"tMuvAK", R"(double(10,2) NULL DEFAULT 0.00)"},
-    {"tMuvHA", R"(double(12,4) NULL DEFAULT 0.0000)"},
-    {"tUkod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"tVkod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"tFkod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-};
-constexpr ShapePart tablaKeys[] = {
-    {"FKtabla1", R"((tMkod) BTREE)"},
-    {"FKtabla2", R"((tUkod) BTREE)"},
-    {"FKtabla3", R"((tVkod) BTREE)"},
-    {"ind_tabla_2", R"(UNIQUE (tKod) BTREE)"},
-    {"PRIMARY", R"(UNIQUE (IDt) BTREE)"},
-};
-constexpr std::string_view tablaSeedRow = R"('1','10000','A-1','Hrsz-123','Táblanév','30000','20.00','1.0000','0.00','0.0000','','50000','60000')";
+[[noreturn]] void unreadable(std::string_view what, std::string_view line) {
+    throw std::logic_error("a table's " + std::string(what) + " the shapes cannot read: " + std::string(line));
+}
 
-constexpr ShapePart hasznColumns[] = {
-    {"IDh", R"(int(10) unsigned NOT NULL DEFAULT NULL auto_increment)"},
-    {"hKod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"hSzam", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"hNkod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"hTol", R"(date NULL DEFAULT '0000-00-00')"},
-    {"hIg", R"(date NULL DEFAULT '0000-00-00')"},
-    {"hKelt", R"(date NULL DEFAULT '0000-00-00')"},
-    {"hMegj", R"(varchar(200) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-};
-constexpr ShapePart hasznKeys[] = {
-    {"FKhaszn2", R"((hNkod) BTREE)"},
-    {"FKhaszn3", R"((hSzam) BTREE)"},
-    {"ind_haszn_2", R"(UNIQUE (hKod) BTREE)"},
-    {"PRIMARY", R"(UNIQUE (IDh) BTREE)"},
-};
-constexpr std::string_view hasznSeedRow = R"('1','90000','','20000','2000-01-01','2010-12-31','0000-00-00','')";
+Column columnOf(std::string_view line) {
+    const std::vector<std::string> words = wordsOf(line);
+    if (words.size() < 2) unreadable("column", line);
+    Column column;
+    column.name = trimmed(words[0], "`");
+    column.type = lowered(words[1]);
+    std::size_t at = 2;
+    if (at < words.size() && sameName(words[at], "unsigned")) column.type += " unsigned", ++at;
+    for (; at < words.size(); ++at) {
+        const std::string word = lowered(words[at]);
+        const bool hasNext = at + 1 < words.size();
+        if (word == "not" && hasNext && sameName(words[at + 1], "null")) {
+            column.notNull = true;
+            ++at;
+        } else if (word == "auto_increment") {
+            column.autoIncrement = true;
+        } else if (word == "collate" && hasNext) {
+            column.collation = words[++at];
+        } else if (word == "default" && hasNext) {
+            column.defaultValue = listed(words[++at], ',').front();
+        } else {
+            unreadable("column", line);
+        }
+    }
+    return column;
+}
 
-constexpr ShapePart kifizColumns[] = {
-    {"IDk", R"(int(10) unsigned NOT NULL DEFAULT NULL auto_increment)"},
-    {"kKod", R"(varchar(8) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"kNkod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"kMegnev", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"kMenny", R"(double(12,4) NULL DEFAULT 0.0000)"},
-    {"kMe", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"kEar", R"(double(10,2) NULL DEFAULT 0.00)"},
-    {"kFt", R"(double(10,2) NULL DEFAULT 0.00)"},
-    {"kDatum", R"(date NULL DEFAULT '0000-00-00')"},
-    {"kfeladas", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-};
-constexpr ShapePart kifizKeys[] = {
-    {"PRIMARY", R"(UNIQUE (IDk) BTREE)"},
-};
-constexpr std::string_view kifizSeedRow = R"('1','20100000','20000','Bérletidíj','0.0000','','0.00','0.00','0000-00-00','')";
+bool numeric(const Column& column) {
+    for (std::string_view type : {"int", "double", "float", "decimal"}) {
+        if (column.type.starts_with(type)) return true;
+    }
+    return false;
+}
 
-constexpr ShapePart fekvesColumns[] = {
-    {"IDf", R"(int(11) NOT NULL DEFAULT NULL auto_increment)"},
-    {"fKod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"fFekves", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-};
-constexpr ShapePart fekvesKeys[] = {
-    {"PRIMARY", R"(UNIQUE (IDf) BTREE)"},
-};
-constexpr std::string_view fekvesSeedRow = R"('1','60000','külterület')";
+// A value of the column as the server keeps it.
+std::string stored(const Column& column, std::string_view value, std::string_view line) {
+    if (column.type.starts_with("date")) {
+        std::string date(value);
+        std::replace_if(date.begin(), date.end(), [](char c) { return c < '0' || c > '9'; }, '-');
+        return date;
+    }
+    const std::size_t comma = column.type.find(',');
+    if (!numeric(column) || comma == std::string::npos) return std::string(value);
+    const std::size_t decimals = std::stoul(column.type.substr(comma + 1));
+    const std::size_t point = value.find('.');
+    std::string fraction(point == std::string_view::npos ? std::string_view() : value.substr(point + 1));
+    if (fraction.size() > decimals) unreadable("value with more decimals than its type", line);
+    fraction.resize(decimals, '0');
+    return std::string(value.substr(0, point)) + "." + fraction;
+}
 
-constexpr ShapePart munkColumns[] = {
-    {"IDx", R"(int(10) unsigned NOT NULL DEFAULT NULL auto_increment)"},
-    {"xDijFt", R"(double NULL DEFAULT 0)"},
-    {"xaKod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xaHkod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xaTkod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xaMkod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xaAK", R"(double NULL DEFAULT 0)"},
-    {"xaHA", R"(double NULL DEFAULT 0)"},
-    {"xhKod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xhSzam", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xhNkod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xhTol", R"(date NULL DEFAULT '0000-00-00')"},
-    {"xhIg", R"(date NULL DEFAULT '0000-00-00')"},
-    {"xmKod", R"(varchar(2) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xmMuvag", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xmMino", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xmDij", R"(double NULL DEFAULT 0)"},
-    {"xnKod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xnNev", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xnSzido", R"(date NULL DEFAULT '0000-00-00')"},
-    {"xnAnyja", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xkKod", R"(varchar(8) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xkNkod", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xkMegnev", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xkMenny", R"(double NULL DEFAULT 0)"},
-    {"xkMe", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xkEar", R"(double NULL DEFAULT 0)"},
-    {"xkFt", R"(double NULL DEFAULT 0)"},
-    {"xkDatum", R"(date NULL DEFAULT '0000-00-00')"},
-    {"xjel", R"(varchar(1) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xnIrszam", R"(varchar(5) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xnHely", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xnUtca", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xnAdoazon", R"(varchar(10) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xnSzla", R"(varchar(45) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-    {"xnSzemszam", R"(varchar(13) NULL DEFAULT '' COLLATE latin2_hungarian_ci)"},
-};
-constexpr ShapePart munkKeys[] = {
-    {"PRIMARY", R"(UNIQUE (IDx) BTREE)"},
-};
+std::string columnShape(const Column& column, std::string_view line) {
+    std::string shape = column.type + (column.notNull ? " NOT NULL" : " NULL") + " DEFAULT ";
+    if (!column.defaultValue) {
+        shape += "NULL";
+    } else {
+        const std::string value = stored(column, *column.defaultValue, line);
+        shape += numeric(column) ? value : "'" + value + "'";
+    }
+    if (column.collation) shape += " COLLATE " + *column.collation;
+    if (column.autoIncrement) shape += " auto_increment";
+    return shape;
+}
+
+// `PRIMARY KEY (…)`, `UNIQUE KEY `name` (…)` or `KEY `name` (…)`.
+ShapePart keyShape(std::string_view line) {
+    const std::vector<std::string> words = wordsOf(line);
+    const std::size_t open = line.find('(');
+    const std::size_t close = line.find(')', open);
+    if (words.empty() || open == std::string_view::npos || close == std::string_view::npos) unreadable("key", line);
+    std::string columns;
+    for (const std::string& column : listed(line.substr(open + 1, close - open - 1), ',')) {
+        columns += (columns.empty() ? "" : ",") + column;
+    }
+    const bool primary = sameName(words[0], "primary");
+    const bool unique = primary || sameName(words[0], "unique");
+    const std::size_t nameAt = unique && !primary ? 2 : 1;
+    if (!primary && (nameAt >= words.size() || !words[nameAt].starts_with('`'))) unreadable("key", line);
+    return {primary ? "PRIMARY" : trimmed(words[nameAt], "`"), std::string(unique ? "UNIQUE " : "") + "(" + columns + ") BTREE"};
+}
+
+bool isKey(std::string_view line) {
+    const std::vector<std::string> words = wordsOf(line);
+    return !words.empty() && (sameName(words[0], "primary") || sameName(words[0], "unique") || sameName(words[0], "key"));
+}
+
+// `) ENGINE=… DEFAULT CHARSET=… COLLATE=…;`
+std::string tableOption(std::string_view line, std::string_view option) {
+    for (const std::string& word : wordsOf(line)) {
+        if (word.size() > option.size() && sameName(word.substr(0, option.size()), option)) {
+            return trimmed(word.substr(option.size()), ";");
+        }
+    }
+    unreadable("closing line", line);
+}
+
+// QUOTE() of a value.
+std::string quoted(std::string_view value) {
+    std::string text = "'";
+    for (char c : value) {
+        if (c == '\'' || c == '\\') text += '\\';
+        text += c;
+    }
+    return text + "'";
+}
+
+// `INSERT INTO `table` (columns) VALUES (values);`, its values in the
+// table's column order, the defaults for those it leaves out.
+std::string seedRowOf(Statement seedRow, const std::vector<Column>& columns) {
+    std::string text;
+    for (std::string_view line : seedRow) text += std::string(line) + " ";
+    const std::size_t namesOpen = text.find('(');
+    const std::size_t namesClose = text.find(')', namesOpen);
+    const std::size_t valuesOpen = text.find('(', namesClose);
+    const std::size_t valuesClose = text.rfind(')');
+    if (namesClose == std::string::npos || valuesOpen == std::string::npos || valuesClose < valuesOpen) {
+        unreadable("seed row", text);
+    }
+    const std::vector<std::string> names = listed(text.substr(namesOpen + 1, namesClose - namesOpen - 1), ',');
+    const std::vector<std::string> values = listed(text.substr(valuesOpen + 1, valuesClose - valuesOpen - 1), ',');
+    if (names.size() != values.size()) unreadable("seed row", text);
+    std::string row;
+    for (const Column& column : columns) {
+        const auto named = std::find_if(names.begin(), names.end(),
+                                        [&column](const std::string& name) { return sameName(name, column.name); });
+        const std::optional<std::string> value =
+            named == names.end() ? column.defaultValue : values[static_cast<std::size_t>(named - names.begin())];
+        if (!value) unreadable("seed row without a value for " + column.name, text);
+        row += (row.empty() ? "" : ",") + quoted(stored(column, *value, text));
+    }
+    return row;
+}
+
+RunTableShape shapeOf(const TableStatements& table) {
+    RunTableShape shape;
+    shape.name = table.name;
+    const Statement lines = table.definition.subspan(1);  // after the head line
+    const std::string_view closing = lines.back();
+    shape.engine = tableOption(closing, "ENGINE=");
+    shape.collation = tableOption(closing, "COLLATE=");
+    std::vector<Column> columns;
+    for (std::string_view line : lines.first(lines.size() - 1)) {
+        if (isKey(line)) {
+            shape.keys.push_back(keyShape(line));
+        } else {
+            columns.push_back(columnOf(line));
+            shape.columns.push_back({columns.back().name, columnShape(columns.back(), line)});
+        }
+    }
+    std::sort(shape.keys.begin(), shape.keys.end(),
+              [](const ShapePart& left, const ShapePart& right) { return beforeAsServerSorts(left.name, right.name); });
+    if (!table.seedRow.empty()) shape.seedRow = seedRowOf(table.seedRow, columns);
+    return shape;
+}
 
 }  // namespace
 
-const std::array<RunTableShape, kTableCount> kRunTableShapes{{
-    {"alresz", alreszColumns, alreszKeys, alreszSeedRow},
-    {"berlo", berloColumns, berloKeys, berloSeedRow},
-    {"muvag", muvagColumns, muvagKeys, muvagSeedRow},
-    {"tforma", tformaColumns, tformaKeys, tformaSeedRow},
-    {"varos", varosColumns, varosKeys, varosSeedRow},
-    {"tulaj", tulajColumns, tulajKeys, tulajSeedRow},
-    {"tabla", tablaColumns, tablaKeys, tablaSeedRow},
-    {"haszn", hasznColumns, hasznKeys, hasznSeedRow},
-    {"kifiz", kifizColumns, kifizKeys, kifizSeedRow},
-    {"fekves", fekvesColumns, fekvesKeys, fekvesSeedRow},
-    {"munk", munkColumns, munkKeys, {}},
-}};
+const std::array<RunTableShape, kTableCount>& runTableShapes() {
+    static const std::array<RunTableShape, kTableCount> shapes = [] {
+        std::array<RunTableShape, kTableCount> tables;
+        for (std::size_t at = 0; at < kTableCount; ++at) tables[at] = shapeOf(tableStatements()[at]);
+        return tables;
+    }();
+    return shapes;
+}
+
+bool beforeAsServerSorts(std::string_view left, std::string_view right) {
+    const auto folded = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
+                                        [&folded](char a, char b) { return folded(a) < folded(b); });
+}
 
 }  // namespace parceldb

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <array>
-#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "creation/schema_statements.h"
 
@@ -10,23 +11,27 @@ namespace parceldb {
 
 // A column or a key: its name, and the rest of what the server says of it.
 struct ShapePart {
-    std::string_view name;
-    std::string_view shape;
+    std::string name;
+    std::string shape;
 };
 
-// One table exactly as a run leaves it. Its seed row is empty for `munk`,
-// which a run leaves without rows.
+// One table exactly as a run leaves it, as information_schema describes it.
 struct RunTableShape {
     std::string_view name;
-    std::span<const ShapePart> columns;  // in column order
-    std::span<const ShapePart> keys;     // by key name
-    std::string_view seedRow;
+    std::string engine;
+    std::string collation;
+    std::vector<ShapePart> columns;  // in column order
+    std::vector<ShapePart> keys;     // by key name, as the server sorts names
+    // The seed row with every value QUOTE()d, in column order; empty for
+    // `munk`, which a run leaves without rows.
+    std::string seedRow;
 };
 
-inline constexpr std::string_view kRunEngine = "MyISAM";
-inline constexpr std::string_view kRunCollation = "latin2_hungarian_ci";
+// Read from the tables' statements; in creation order. Throws
+// std::logic_error for a statement line it cannot read.
+const std::array<RunTableShape, kTableCount>& runTableShapes();
 
-// In creation order, as kTableStatements.
-extern const std::array<RunTableShape, kTableCount> kRunTableShapes;
+// A name's place as the server orders it: letters of either case alike.
+bool beforeAsServerSorts(std::string_view left, std::string_view right);
 
 }  // namespace parceldb

@@ -1,11 +1,22 @@
-// The eleven table definitions and their seed rows, line by line, exactly as
-// the land-registry application expects them. Trailing blanks are part of the text.
+// The eleven tables, each described once: its name, its place among the
+// drops, and the lines of its definition and of its seed row exactly as the
+// land-registry application expects them (trailing blanks are part of the
+// text). Every statement, shape and list of names is made from this.
 #include "creation/schema_statements.h"
+
+#include <algorithm>
+#include <span>
+#include <vector>
+
+#include "creation/sql_quoting.h"
 
 namespace parceldb {
 namespace {
-constexpr std::string_view alreszDefinition[] = {
-    R"sql(CREATE TABLE `alresz` (                                            )sql",
+
+// A definition's lines after its head line (`CREATE TABLE `name` (`, padded
+// with blanks to the width of the closing line); a seed row's lines, its first
+// without the `INSERT INTO `name` ` it begins with.
+constexpr std::string_view kAlreszDefinition[] = {
     R"sql(  `IDa`     int(10) unsigned NOT NULL auto_increment,              )sql",
     R"sql(  `aKod`    varchar(5)   collate latin2_hungarian_ci default "",   )sql",
     R"sql(  `aHkod`   varchar(5)   collate latin2_hungarian_ci default "",   )sql",
@@ -24,13 +35,12 @@ constexpr std::string_view alreszDefinition[] = {
     R"sql() ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql",
 };
 
-constexpr std::string_view alreszSeedRow[] = {
-    R"sql(INSERT INTO `alresz` (`IDa`,  `aKod`,  `aHkod`,  `aTkod`, `aMkod` ) VALUES   )sql",
+constexpr std::string_view kAlreszSeedRow[] = {
+    R"sql((`IDa`,  `aKod`,  `aHkod`,  `aTkod`, `aMkod` ) VALUES   )sql",
     R"sql(                     (  1 ,  "91000",  "90000",  "10000", "30000" );         )sql",
 };
 
-constexpr std::string_view berloDefinition[] = {
-    R"sql(CREATE TABLE `berlo` (                                             )sql",
+constexpr std::string_view kBerloDefinition[] = {
     R"sql(  `IDb`      int(10)     unsigned NOT NULL auto_increment,         )sql",
     R"sql(  `bNeve`    varchar(45) collate latin2_hungarian_ci default "",   )sql",
     R"sql(  `bHelyseg` varchar(45) collate latin2_hungarian_ci default "",   )sql",
@@ -43,13 +53,12 @@ constexpr std::string_view berloDefinition[] = {
     R"sql() ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql",
 };
 
-constexpr std::string_view berloSeedRow[] = {
-    R"sql(INSERT INTO `berlo` (`IDb`,   `bNeve`,   `bHelyseg`,           `bUtca`, `bIrszam`,      `bAdoszam` ) VALUES)sql",
+constexpr std::string_view kBerloSeedRow[] = {
+    R"sql((`IDb`,   `bNeve`,   `bHelyseg`,           `bUtca`, `bIrszam`,      `bAdoszam` ) VALUES)sql",
     R"sql(                     (  1, "Demo Szövetkezet", "Bodzásliget",  "Fö u. 1.",    "9999", "12345678-2-03" )    )sql",
 };
 
-constexpr std::string_view muvagDefinition[] = {
-    R"sql(CREATE TABLE `muvag` (                                             )sql",
+constexpr std::string_view kMuvagDefinition[] = {
     R"sql(  `IDm`    int(10)      unsigned NOT NULL auto_increment,          )sql",
     R"sql(  `mKod`   varchar(5)   collate latin2_hungarian_ci default "",    )sql",
     R"sql(  `mMuvag` varchar(45)  collate latin2_hungarian_ci default "",    )sql",
@@ -60,13 +69,12 @@ constexpr std::string_view muvagDefinition[] = {
     R"sql() ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql",
 };
 
-constexpr std::string_view muvagSeedRow[] = {
-    R"sql(INSERT INTO `muvag` (`IDm`,   `mKod`, `mMuvag`, `mDij` ) VALUES   )sql",
+constexpr std::string_view kMuvagSeedRow[] = {
+    R"sql((`IDm`,   `mKod`, `mMuvag`, `mDij` ) VALUES   )sql",
     R"sql(                     (  1 ,  "30000", "Szántó", "800"  );         )sql",
 };
 
-constexpr std::string_view tformaDefinition[] = {
-    R"sql(CREATE TABLE `tforma` (                                            )sql",
+constexpr std::string_view kTformaDefinition[] = {
     R"sql(  `IDu`       int(10)     unsigned NOT NULL auto_increment,        )sql",
     R"sql(  `uKod`      varchar(5)  collate latin2_hungarian_ci default "",  )sql",
     R"sql(  `uTulforma` varchar(45) collate latin2_hungarian_ci default "",  )sql",
@@ -75,13 +83,12 @@ constexpr std::string_view tformaDefinition[] = {
     R"sql() ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql",
 };
 
-constexpr std::string_view tformaSeedRow[] = {
-    R"sql(INSERT INTO `tforma` (`IDu`,  `uKod`,     `uTulforma` ) VALUES   )sql",
+constexpr std::string_view kTformaSeedRow[] = {
+    R"sql((`IDu`,  `uKod`,     `uTulforma` ) VALUES   )sql",
     R"sql(                     (   1 , "50000", "bérelt" );         )sql",
 };
 
-constexpr std::string_view varosDefinition[] = {
-    R"sql(CREATE TABLE `varos` (                                             )sql",
+constexpr std::string_view kVarosDefinition[] = {
     R"sql(  `IDv`      int(10)     unsigned NOT NULL auto_increment,         )sql",
     R"sql(  `vKod`     varchar(5)  collate latin2_hungarian_ci default "",   )sql",
     R"sql(  `vHelyseg` varchar(45) collate latin2_hungarian_ci default "",   )sql",
@@ -90,13 +97,12 @@ constexpr std::string_view varosDefinition[] = {
     R"sql() ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql",
 };
 
-constexpr std::string_view varosSeedRow[] = {
-    R"sql(INSERT INTO `varos` (`IDv`,     `vKod`,   `vHelyseg` ) VALUES   )sql",
+constexpr std::string_view kVarosSeedRow[] = {
+    R"sql((`IDv`,     `vKod`,   `vHelyseg` ) VALUES   )sql",
     R"sql(                     (   1 ,   "40000", "Bodzásliget" );         )sql",
 };
 
-constexpr std::string_view tulajDefinition[] = {
-    R"sql(CREATE TABLE `tulaj` (                                              )sql",
+constexpr std::string_view kTulajDefinition[] = {
     R"sql(  `IDn`      int(10)     unsigned NOT NULL auto_increment,          )sql",
     R"sql(  `nKod`     varchar(5)  collate latin2_hungarian_ci default "",    )sql",
     R"sql(  `nNev`     varchar(45) collate latin2_hungarian_ci default "",    )sql",
@@ -116,13 +122,12 @@ constexpr std::string_view tulajDefinition[] = {
     R"sql() ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci; )sql",
 };
 
-constexpr std::string_view tulajSeedRow[] = {
-    R"sql(INSERT INTO `tulaj` (`IDn`,  `nkod`,    `nNev`, nSzido  ) VALUES   )sql",
+constexpr std::string_view kTulajSeedRow[] = {
+    R"sql((`IDn`,  `nkod`,    `nNev`, nSzido  ) VALUES   )sql",
     R"sql(                     (  1 , "20000", "Minta Péter", "1900.01.01" );         )sql",
 };
 
-constexpr std::string_view tablaDefinition[] = {
-    R"sql(CREATE TABLE `tabla` (                                               )sql",
+constexpr std::string_view kTablaDefinition[] = {
     R"sql(  `IDt`     int(10)      unsigned NOT NULL auto_increment,           )sql",
     R"sql(  `tKod`    varchar(5)   collate latin2_hungarian_ci default "",     )sql",
     R"sql(  `tTabla`  varchar(25)  collate latin2_hungarian_ci default "",     )sql",
@@ -144,13 +149,12 @@ constexpr std::string_view tablaDefinition[] = {
     R"sql() ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;  )sql",
 };
 
-constexpr std::string_view tablaSeedRow[] = {
-    R"sql(INSERT INTO `tabla` (`IDt`,  `tKod`, `tTabla`,     `tHrsz`,   `tMegnev`,    `tMkod`, `tAK`, `tHA`,     `tVkod`,   `tFkod`    ) VALUES   )sql",
+constexpr std::string_view kTablaSeedRow[] = {
+    R"sql((`IDt`,  `tKod`, `tTabla`,     `tHrsz`,   `tMegnev`,    `tMkod`, `tAK`, `tHA`,     `tVkod`,   `tFkod`    ) VALUES   )sql",
     R"sql(                     (  1 , "10000",    "A-1",  "Hrsz-123" , "Táblanév",    "30000",  "20",   "1",     "50000",  "60000"     );         )sql",
 };
 
-constexpr std::string_view hasznDefinition[] = {
-    R"sql(CREATE TABLE `haszn` (                                              )sql",
+constexpr std::string_view kHasznDefinition[] = {
     R"sql(  `IDh`   int(10)      unsigned NOT NULL auto_increment,            )sql",
     R"sql(  `hKod`  varchar(5)   collate latin2_hungarian_ci default "",      )sql",
     R"sql(  `hSzam` varchar(45)  collate latin2_hungarian_ci default "",      )sql",
@@ -166,13 +170,12 @@ constexpr std::string_view hasznDefinition[] = {
     R"sql() ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci; )sql",
 };
 
-constexpr std::string_view hasznSeedRow[] = {
-    R"sql(INSERT INTO `haszn` (`IDh`,  `hKod`,   `hNkod`,       `hTol`,        `hIg`, `hMegj` ) VALUES   )sql",
+constexpr std::string_view kHasznSeedRow[] = {
+    R"sql((`IDh`,  `hKod`,   `hNkod`,       `hTol`,        `hIg`, `hMegj` ) VALUES   )sql",
     R"sql(                     (  1 , "90000",  "20000" , "2000.01.01", "2010.12.31",     ""  );         )sql",
 };
 
-constexpr std::string_view kifizDefinition[] = {
-    R"sql(CREATE TABLE `kifiz` (                                              )sql",
+constexpr std::string_view kKifizDefinition[] = {
     R"sql(  `IDk`      int(10)      unsigned NOT NULL auto_increment,         )sql",
     R"sql(  `kKod`     varchar(8)   collate latin2_hungarian_ci default "",   )sql",
     R"sql(  `kNkod`    varchar(5)   collate latin2_hungarian_ci default "",   )sql",
@@ -187,13 +190,12 @@ constexpr std::string_view kifizDefinition[] = {
     R"sql() ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci; )sql",
 };
 
-constexpr std::string_view kifizSeedRow[] = {
-    R"sql(INSERT INTO `kifiz` (`IDk`,     `KKod`,    `KNkod`,    `kMegnev` ) VALUES   )sql",
+constexpr std::string_view kKifizSeedRow[] = {
+    R"sql((`IDk`,     `KKod`,    `KNkod`,    `kMegnev` ) VALUES   )sql",
     R"sql(                     (  1 , "20100000",    "20000", "Bérletidíj" );         )sql",
 };
 
-constexpr std::string_view fekvesDefinition[] = {
-    R"sql(CREATE TABLE `fekves` (                                             )sql",
+constexpr std::string_view kFekvesDefinition[] = {
     R"sql(  `IDf` int(11) NOT NULL auto_increment,                            )sql",
     R"sql(  `fKod` varchar(5) collate latin2_hungarian_ci default "",       )sql",
     R"sql(  `fFekves` varchar(45) collate latin2_hungarian_ci default "",   )sql",
@@ -201,13 +203,12 @@ constexpr std::string_view fekvesDefinition[] = {
     R"sql() ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci; )sql",
 };
 
-constexpr std::string_view fekvesSeedRow[] = {
-    R"sql(INSERT INTO `fekves` (`IDf`, `fKod`,       `fFekves` ) VALUES   )sql",
+constexpr std::string_view kFekvesSeedRow[] = {
+    R"sql((`IDf`, `fKod`,       `fFekves` ) VALUES   )sql",
     R"sql(                     (  1 , "60000",    "külterület" );         )sql",
 };
 
-constexpr std::string_view munkDefinition[] = {
-    R"sql(CREATE TABLE `munk` (                                              )sql",
+constexpr std::string_view kMunkDefinition[] = {
     R"sql(  `IDx`       int(10)     unsigned NOT NULL auto_increment,        )sql",
     R"sql(  `xDijFt`    double      default "0",                             )sql",
     R"sql(  `xaKod`     varchar(5)  collate latin2_hungarian_ci default "",  )sql",
@@ -248,20 +249,93 @@ constexpr std::string_view munkDefinition[] = {
     R"sql() ENGINE=MyISAM DEFAULT CHARSET=latin2 COLLATE=latin2_hungarian_ci;)sql",
 };
 
+struct TableText {
+    std::string_view name;
+    std::size_t dropTurn;
+    std::span<const std::string_view> definitionBody;
+    std::span<const std::string_view> seedRowRest;
+};
+
+// In creation order.
+constexpr TableText kTables[] = {
+    {"alresz", 1, kAlreszDefinition, kAlreszSeedRow},
+    {"berlo", 9, kBerloDefinition, kBerloSeedRow},
+    {"muvag", 7, kMuvagDefinition, kMuvagSeedRow},
+    {"tforma", 6, kTformaDefinition, kTformaSeedRow},
+    {"varos", 5, kVarosDefinition, kVarosSeedRow},
+    {"tulaj", 4, kTulajDefinition, kTulajSeedRow},
+    {"tabla", 3, kTablaDefinition, kTablaSeedRow},
+    {"haszn", 2, kHasznDefinition, kHasznSeedRow},
+    {"kifiz", 8, kKifizDefinition, kKifizSeedRow},
+    {"fekves", 10, kFekvesDefinition, kFekvesSeedRow},
+    {"munk", 11, kMunkDefinition, {}},
+};
+static_assert(std::size(kTables) == kTableCount);
+
+constexpr bool eachDropTurnOnce() {
+    for (std::size_t turn = 1; turn <= kTableCount; ++turn) {
+        std::size_t tables = 0;
+        for (const TableText& table : kTables) tables += table.dropTurn == turn ? 1 : 0;
+        if (tables != 1) return false;
+    }
+    return true;
+}
+static_assert(eachDropTurnOnce());
+
+// The lines that name the table, and the statements' lines in order. Built
+// once, in place: the statements point into them.
+struct MadeTable {
+    std::string drop;
+    std::string definitionHead;
+    std::string seedRowHead;
+    std::array<std::string_view, 1> dropLines;
+    std::vector<std::string_view> definitionLines;
+    std::vector<std::string_view> seedRowLines;
+};
+
+void make(const TableText& table, MadeTable& made) {
+    made.drop = "drop table /*!32312 IF  EXISTS*/ " + quotedIdentifier(table.name);
+    made.dropLines[0] = made.drop;
+    made.definitionHead = "CREATE TABLE " + quotedIdentifier(table.name) + " (";
+    made.definitionHead.resize(std::max(made.definitionHead.size(), table.definitionBody.back().size()), ' ');
+    made.definitionLines.push_back(made.definitionHead);
+    made.definitionLines.insert(made.definitionLines.end(), table.definitionBody.begin(), table.definitionBody.end());
+    if (table.seedRowRest.empty()) return;
+    made.seedRowHead = "INSERT INTO " + quotedIdentifier(table.name) + " " + std::string(table.seedRowRest.front());
+    made.seedRowLines.push_back(made.seedRowHead);
+    made.seedRowLines.insert(made.seedRowLines.end(), table.seedRowRest.begin() + 1, table.seedRowRest.end());
+}
+
 }  // namespace
 
-const std::array<TableStatements, kTableCount> kTableStatements{{
-    {"alresz", alreszDefinition, alreszSeedRow},
-    {"berlo", berloDefinition, berloSeedRow},
-    {"muvag", muvagDefinition, muvagSeedRow},
-    {"tforma", tformaDefinition, tformaSeedRow},
-    {"varos", varosDefinition, varosSeedRow},
-    {"tulaj", tulajDefinition, tulajSeedRow},
-    {"tabla", tablaDefinition, tablaSeedRow},
-    {"haszn", hasznDefinition, hasznSeedRow},
-    {"kifiz", kifizDefinition, kifizSeedRow},
-    {"fekves", fekvesDefinition, fekvesSeedRow},
-    {"munk", munkDefinition, Statement{}},
-}};
+const std::array<TableStatements, kTableCount>& tableStatements() {
+    // Filled where it stays, never moved, within the guarded start of `statements`.
+    static std::array<MadeTable, kTableCount> made;
+    static const std::array<TableStatements, kTableCount> statements = [] {
+        std::array<TableStatements, kTableCount> tables;
+        for (std::size_t at = 0; at < kTableCount; ++at) {
+            make(kTables[at], made[at]);
+            tables[at] = {kTables[at].name, kTables[at].dropTurn, made[at].dropLines, made[at].definitionLines,
+                          made[at].seedRowLines};
+        }
+        return tables;
+    }();
+    return statements;
+}
+
+const std::array<std::string_view, kTableCount>& tableNames() {
+    static constexpr std::array<std::string_view, kTableCount> names = [] {
+        std::array<std::string_view, kTableCount> tables;
+        for (std::size_t at = 0; at < kTableCount; ++at) tables[at] = kTables[at].name;
+        return tables;
+    }();
+    return names;
+}
+
+std::string elevenNameLiterals() {
+    std::string names;
+    for (std::string_view name : tableNames()) names += (names.empty() ? "" : ",") + stringLiteral(name);
+    return names;
+}
 
 }  // namespace parceldb

@@ -139,10 +139,8 @@ std::vector<std::string> definitionDifferences(const Row& table, const std::vect
                                                const std::vector<Row>& keys, const RunTableShape& shape) {
     std::vector<std::string> found;
     if (table.at(1) != "BASE TABLE") found.push_back("típus: " + table.at(1));
-    if (table.at(2) != kRunEngine) found.push_back("motor: " + table.at(2) + ", várt: " + std::string(kRunEngine));
-    if (table.at(3) != kRunCollation) {
-        found.push_back("rendezés: " + table.at(3) + ", várt: " + std::string(kRunCollation));
-    }
+    if (table.at(2) != shape.engine) found.push_back("motor: " + table.at(2) + ", várt: " + shape.engine);
+    if (table.at(3) != shape.collation) found.push_back("rendezés: " + table.at(3) + ", várt: " + shape.collation);
     if (!table.at(4).empty()) found.push_back("táblabeállítások: " + table.at(4));
     if (!table.at(5).empty()) found.push_back("megjegyzés: " + table.at(5));
     bool orderDiffers = false;
@@ -196,13 +194,6 @@ std::vector<Row> rowsNaming(const std::vector<Row>& rows, std::string_view table
     return naming;
 }
 
-// A name's place as the server orders it: letters of either case alike.
-bool beforeAsServerSorts(std::string_view left, std::string_view right) {
-    const auto folded = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
-                                        [&folded](char a, char b) { return folded(a) < folded(b); });
-}
-
 }  // namespace
 
 bool TablesInspection::holdsUserData(const TableState& table) const {
@@ -244,7 +235,7 @@ TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting
     TablesInspection inspection;
     inspection.triggersVisible = triggerRight;
     std::vector<std::pair<std::string, std::string>> probes;  // table, query
-    for (const RunTableShape& shape : kRunTableShapes) {
+    for (const RunTableShape& shape : runTableShapes()) {
         TableState& state = inspection.tables.emplace_back();
         state.name = shape.name;
         const auto table = std::find_if(tables.begin(), tables.end(), [&shape](const Row& row) { return row.at(0) == shape.name; });
@@ -272,7 +263,7 @@ TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting
                              [&name](const TableState& state) { return state.name == name; });
     };
     auto shapeOf = [](const std::string& name) -> const RunTableShape& {
-        return *std::find_if(kRunTableShapes.begin(), kRunTableShapes.end(),
+        return *std::find_if(runTableShapes().begin(), runTableShapes().end(),
                              [&name](const RunTableShape& shape) { return shape.name == name; });
     };
     std::string together;
@@ -310,12 +301,6 @@ TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting
         }
     }
     return inspection;
-}
-
-std::string elevenNameLiterals() {
-    std::string names;
-    for (const RunTableShape& table : kRunTableShapes) names += (names.empty() ? "" : ",") + stringLiteral(table.name);
-    return names;
 }
 
 }  // namespace parceldb

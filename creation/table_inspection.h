@@ -49,7 +49,4 @@ struct TablesInspection {
 // table's rows is kept in its `unreadable`. Throws DatabaseError.
 TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting, std::string& waitingFor);
 
-// The eleven tables' names as SQL string literals, comma-separated: for `IN (…)`.
-std::string elevenNameLiterals();
-
 }  // namespace parceldb

@@ -59,7 +59,7 @@ protected:
 TEST_F(RealServerTest, OnAFreshServerEveryTableIsCreatedExactlyAsDefined) {
     ASSERT_EQ(run(), "");
     std::string definitions;
-    for (const auto& table : parceldb::kTableStatements) {
+    for (const auto& table : parceldb::tableStatements()) {
         definitions += sharedServer().query("SHOW CREATE TABLE parceldb.`" + std::string(table.name) + "`");
     }
     EXPECT_EQ(definitions, fileText(PARCELDB_FIXTURES "/show_create_tables.txt"));
