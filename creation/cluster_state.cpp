@@ -2,6 +2,8 @@
 
 #include <mysqld_error.h>
 
+#include "creation/schema_statements.h"
+
 namespace parceldb {
 namespace {
 
@@ -10,10 +12,6 @@ constexpr std::string_view kStateLook[] = {
     "MAX(IF(VARIABLE_NAME = 'WSREP_LOCAL_STATE_COMMENT', VARIABLE_VALUE, ''))) "
     "FROM information_schema.GLOBAL_STATUS "
     "WHERE VARIABLE_NAME IN ('WSREP_CLUSTER_STATUS', 'WSREP_LOCAL_STATE_COMMENT')"};
-
-constexpr std::string_view kTablesCount[] = {
-    "SELECT COUNT(*) FROM information_schema.TABLES WHERE table_schema = 'parceldb' AND table_name IN "
-    "('alresz','berlo','muvag','tforma','varos','tulaj','tabla','haszn','kifiz','fekves','munk')"};
 
 // What the processlist shows, in part, for a statement that waits for the
 // cluster: its turn in the cluster's order ("Waiting to execute in
@@ -30,7 +28,13 @@ bool waitsForCluster(std::string_view statementState) {
 }  // namespace
 
 const Statement kClusterStateLook = kStateLook;
-const Statement kTablesPresentCount = kTablesCount;
+
+Statement tablesPresentCount() {
+    static const OneLineStatement count(
+        "SELECT COUNT(*) FROM information_schema.TABLES WHERE table_schema = 'parceldb' AND table_name IN (" +
+        elevenNameLiterals() + ")");
+    return count;
+}
 
 std::string ClusterState::described() const {
     return "a fürt állapota „" + cluster + "” (wsrep_cluster_status), a csomóponté „" + node +

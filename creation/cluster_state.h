@@ -44,7 +44,7 @@ struct ClusterSight {
 
 // How many of the eleven tables the node has now; read, like the state, on a
 // node outside the primary component too.
-extern const Statement kTablesPresentCount;
+Statement tablesPresentCount();
 
 // The error as the cluster's, when the cluster caused it: the node out of the
 // primary component or not synced, a certification conflict, a statement

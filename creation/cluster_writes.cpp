@@ -6,37 +6,46 @@
 
 #include "connection/database_error.h"
 #include "creation/cluster_state.h"
+#include "creation/schema_statements.h"
+#include "creation/sql_quoting.h"
 
 namespace parceldb {
 namespace {
 
-// Every column a write changes on one engine or another: MyISAM counts its
-// rows exactly and stamps the time of its last change; InnoDB stamps the time
-// of a commit, the replicated ones included.
-constexpr std::string_view kTablesState[] = {
-    "SELECT table_name, table_rows, data_length, index_length, data_free, auto_increment, checksum, "
-    "update_time, create_time FROM information_schema.TABLES WHERE table_schema = 'parceldb' AND table_name IN "
-    "('alresz','berlo','muvag','tforma','varos','tulaj','tabla','haszn','kifiz','fekves','munk') "
-    "ORDER BY table_name"};
-// Reads every row of a table without a live checksum; its rows' values, not
-// their lengths or times, decide. A table that does not exist has none.
-constexpr std::string_view kChecksum[] = {
-    "CHECKSUM TABLE `parceldb`.`alresz`, `parceldb`.`berlo`, `parceldb`.`muvag`, `parceldb`.`tforma`, "
-    "`parceldb`.`varos`, `parceldb`.`tulaj`, `parceldb`.`tabla`, `parceldb`.`haszn`, `parceldb`.`kifiz`, "
-    "`parceldb`.`fekves`, `parceldb`.`munk` EXTENDED"};
 constexpr std::string_view kDatabasePrefix = "parceldb.";
+
+std::string elevenInParceldb() {
+    std::string tables;
+    for (std::string_view name : tableNames()) tables += (tables.empty() ? "" : ", ") + inParceldb(name);
+    return tables;
+}
 
 }  // namespace
 
-const Statement kTablesStateLook = kTablesState;
-const Statement kTablesChecksum = kChecksum;
+// Every column a write changes on one engine or another: MyISAM counts its
+// rows exactly and stamps the time of its last change; InnoDB stamps the time
+// of a commit, the replicated ones included.
+Statement tablesStateLook() {
+    static const OneLineStatement look(
+        "SELECT table_name, table_rows, data_length, index_length, data_free, auto_increment, checksum, "
+        "update_time, create_time FROM information_schema.TABLES WHERE table_schema = 'parceldb' AND table_name IN "
+        "(" + elevenNameLiterals() + ") ORDER BY table_name");
+    return look;
+}
+
+// Reads every row of a table without a live checksum; its rows' values, not
+// their lengths or times, decide. A table that does not exist has none.
+Statement tablesChecksum() {
+    static const OneLineStatement checksum("CHECKSUM TABLE " + elevenInParceldb() + " EXTENDED");
+    return checksum;
+}
 
 ClusterWritesWatch::ClusterWritesWatch(StatementExecutor& executor)
     : executor_(executor), began_(std::chrono::steady_clock::now()), first_(look()) {}
 
 std::map<std::string, std::string> ClusterWritesWatch::look() {
     std::map<std::string, std::string> state;
-    executor_.selectRows(kTablesStateLook, [&state](ResultRow row) {
+    executor_.selectRows(tablesStateLook(), [&state](ResultRow row) {
         std::string columns;
         for (std::size_t at = 1; at < row.size(); ++at) {
             columns += row[at] ? std::string(*row[at]) : std::string("NULL");
@@ -44,7 +53,7 @@ std::map<std::string, std::string> ClusterWritesWatch::look() {
         }
         state.emplace(row[0] ? std::string(*row[0]) : std::string(), columns);
     });
-    executor_.selectRows(kTablesChecksum, [&state](ResultRow row) {
+    executor_.selectRows(tablesChecksum(), [&state](ResultRow row) {
         std::string table = row[0] ? std::string(*row[0]) : std::string();
         if (table.starts_with(kDatabasePrefix)) table.erase(0, kDatabasePrefix.size());
         state[table] += row[1] ? std::string(*row[1]) : std::string("NULL");

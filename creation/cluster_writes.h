@@ -17,8 +17,8 @@ inline constexpr std::chrono::seconds kClusterWritesWatch{2};
 // times of change), which writes through any node of the cluster change, and
 // the checksum of their rows, which tells apart what those do not: a row
 // changed to one of the same length within the same second.
-extern const Statement kTablesStateLook;
-extern const Statement kTablesChecksum;
+Statement tablesStateLook();
+Statement tablesChecksum();
 
 // On a Galera node the run cannot lock the eleven tables, and a table dropped
 // while another node writes into it can wedge the cluster: the writer's insert

@@ -78,7 +78,7 @@ std::vector<Statement> uncontestedRunStatements(const AccountStatements& account
     // The turn is taken right after the session is set up, the target named
     // and the server checked next; the turn is given back last.
     statements.insert(statements.begin() + static_cast<long>(std::size(kSessionSetup)),
-                      {kTryRunLock, kTargetStatement, kWritableServerCheck, kReplicatedRowsCheck, kForeignKeyCheck});
+                      {kTryRunLock, kTargetStatement, kWritableServerCheck, kReplicatedRowsCheck, foreignKeyCheck()});
     statements.push_back(kReleaseRunLock);
     return statements;
 }

@@ -208,7 +208,7 @@ std::optional<DatabaseError> ClusterTurn::clusterCause(const DatabaseError& erro
     if (!error.connectionLost()) {
         try {
             sight.state = clusterState(inner_);
-            sight.tablesPresent = inner_.selectValue(kTablesPresentCount);
+            sight.tablesPresent = inner_.selectValue(tablesPresentCount());
         } catch (const DatabaseError&) {
             // What the keeper saw last stands.
         }

@@ -8,6 +8,7 @@
 #include "connection/database_error.h"
 #include "connection/text_encoding.h"
 #include "creation/cluster_state.h"
+#include "creation/schema_statements.h"
 
 namespace parceldb {
 namespace {
@@ -16,25 +17,6 @@ constexpr std::string_view kWritable[] = {"SELECT NOT @@read_only"};
 // 1: no Galera node; 2: a Galera node that replicates MyISAM rows; 0: one that does not.
 constexpr std::string_view kReplicatedRows[] = {
     "SELECT IF(@@wsrep_on, IF(FIND_IN_SET('REPLICATE_MYISAM', @@wsrep_mode) > 0, 2, 0), 1)"};
-// One value, or NULL when nothing references the eleven: "1" when they do not
-// reference one another (as the other checks answer 1 when the run can go as
-// it stands), else "0"; then one line per reference from another table, its
-// fields (database, table, key, referenced table) apart by tabs.
-// The engine's condition is a constant subquery: with no InnoDB table among
-// the eleven the server answers without opening any table of any database.
-constexpr std::string_view kForeignKeys[] = {
-    "SELECT CONCAT(MIN(NOT inside), IFNULL(GROUP_CONCAT(IF(inside, NULL, CONCAT_WS('\\t', constraint_schema, "
-    "table_name, constraint_name, referenced_table_name)) ORDER BY constraint_schema, table_name, constraint_name "
-    "SEPARATOR '\\n'), '')) "
-    "FROM (SELECT constraint_schema, table_name, constraint_name, referenced_table_name, "
-    "constraint_schema = 'parceldb' AND table_name IN "
-    "('alresz','berlo','muvag','tforma','varos','tulaj','tabla','haszn','kifiz','fekves','munk') AS inside "
-    "FROM information_schema.REFERENTIAL_CONSTRAINTS "
-    "WHERE unique_constraint_schema = 'parceldb' AND referenced_table_name IN "
-    "('alresz','berlo','muvag','tforma','varos','tulaj','tabla','haszn','kifiz','fekves','munk') "
-    "AND EXISTS (SELECT 1 FROM information_schema.TABLES WHERE table_schema = 'parceldb' AND engine = 'InnoDB' "
-    "AND table_name IN ('alresz','berlo','muvag','tforma','varos','tulaj','tabla','haszn','kifiz','fekves','munk'))"
-    ") AS refs"};
 constexpr std::string_view kForeignKeyChecksOff[] = {"SET SESSION foreign_key_checks = 0"};
 constexpr std::string_view kForeignKeyChecksAsServerSets[] = {"SET SESSION foreign_key_checks = DEFAULT"};
 
@@ -52,7 +34,28 @@ std::vector<std::string> split(std::string_view text, char separator) {
 
 const Statement kWritableServerCheck = kWritable;
 const Statement kReplicatedRowsCheck = kReplicatedRows;
-const Statement kForeignKeyCheck = kForeignKeys;
+// One value, or NULL when nothing references the eleven: "1" when they do not
+// reference one another (as the other checks answer 1 when the run can go as
+// it stands), else "0"; then one line per reference from another table, its
+// fields (database, table, key, referenced table) apart by tabs.
+// The engine's condition is a constant subquery: with no InnoDB table among
+// the eleven the server answers without opening any table of any database.
+Statement foreignKeyCheck() {
+    static const OneLineStatement check = [] {
+        const std::string eleven = "(" + elevenNameLiterals() + ")";
+        return OneLineStatement(
+            "SELECT CONCAT(MIN(NOT inside), IFNULL(GROUP_CONCAT(IF(inside, NULL, CONCAT_WS('\\t', constraint_schema, "
+            "table_name, constraint_name, referenced_table_name)) ORDER BY constraint_schema, table_name, constraint_name "
+            "SEPARATOR '\\n'), '')) "
+            "FROM (SELECT constraint_schema, table_name, constraint_name, referenced_table_name, "
+            "constraint_schema = 'parceldb' AND table_name IN " + eleven + " AS inside "
+            "FROM information_schema.REFERENTIAL_CONSTRAINTS "
+            "WHERE unique_constraint_schema = 'parceldb' AND referenced_table_name IN " + eleven + " "
+            "AND EXISTS (SELECT 1 FROM information_schema.TABLES WHERE table_schema = 'parceldb' AND engine = 'InnoDB' "
+            "AND table_name IN " + eleven + ")) AS refs");
+    }();
+    return check;
+}
 
 bool refuseUnsuitableServer(StatementExecutor& executor) {
     if (executor.selectValue(kWritableServerCheck) != "1") throw DatabaseError(0, std::string(kReadOnlyServer));
@@ -71,7 +74,7 @@ bool refuseUnsuitableServer(StatementExecutor& executor) {
 }
 
 bool elevenReferenceOneAnother(StatementExecutor& executor) {
-    const std::optional<std::string> references = executor.selectValue(kForeignKeyCheck);
+    const std::optional<std::string> references = executor.selectValue(foreignKeyCheck());
     if (!references || references->empty()) return false;
     std::string outside;
     if (references->size() > 1) {

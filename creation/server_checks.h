@@ -22,7 +22,7 @@ bool refuseUnsuitableServer(StatementExecutor& executor);
 // and the table of the eleven it references. Only InnoDB tables take part in
 // foreign keys, so the whole server is looked through only when one of the
 // eleven is an InnoDB table; otherwise the answer is empty at once.
-extern const Statement kForeignKeyCheck;
+Statement foreignKeyCheck();
 
 // Throws DatabaseError, with a text that names each referencing table and the
 // table it references, when a table other than the eleven references one of

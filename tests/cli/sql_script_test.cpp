@@ -28,7 +28,7 @@ public:
 private:
     void record(parceldb::Statement lines) {
         if (lines.data() == parceldb::kWritableServerCheck.data() ||
-            lines.data() == parceldb::kReplicatedRowsCheck.data() || lines.data() == parceldb::kForeignKeyCheck.data()) {
+            lines.data() == parceldb::kReplicatedRowsCheck.data() || lines.data() == parceldb::foreignKeyCheck().data()) {
             return;
         }
         const std::string bytes = parceldb::Query::statementText(lines);

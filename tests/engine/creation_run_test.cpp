@@ -32,7 +32,7 @@ const std::vector<std::string> kPrelude{
     "SELECT CONCAT_WS(CHAR(9), @@hostname, @@port, IFNULL(@@socket, ''), VERSION(), USER(), CURRENT_USER())\r\n",
     "SELECT NOT @@read_only\r\n",
     "SELECT IF(@@wsrep_on, IF(FIND_IN_SET('REPLICATE_MYISAM', @@wsrep_mode) > 0, 2, 0), 1)\r\n",
-    std::string(parceldb::kForeignKeyCheck.front()) + "\r\n",
+    std::string(parceldb::foreignKeyCheck().front()) + "\r\n",
     "CREATE USER IF NOT EXISTS `parceldb`@`localhost`\r\n",
 };
 // Where the account's statements begin.
@@ -258,7 +258,7 @@ struct ServerInState : parceldb::ForwardingExecutor {
     // The stand-in answers every read with rows without end; the looks at the
     // tables are sent, and find them the same each time.
     void selectRows(parceldb::Statement lines, const parceldb::RowHandler& eachRow) override {
-        if (lines.data() != parceldb::kTablesStateLook.data() && lines.data() != parceldb::kTablesChecksum.data()) {
+        if (lines.data() != parceldb::tablesStateLook().data() && lines.data() != parceldb::tablesChecksum().data()) {
             return inner_.selectRows(lines, eachRow);
         }
         inner_.selectValue(lines);
@@ -324,7 +324,7 @@ TEST_F(CreationRunTest, OnAGaleraNodeTheClusterTurnIsTakenBeforeTheFirstChangeAn
     // The node's standing is read with the other checks of the server, and again before the first drop.
     const std::string state = sentText(parceldb::kClusterStateLook);
     // The tables are looked at once the turn is held, and again before the first drop.
-    const std::vector<std::string> look{sentText(parceldb::kTablesStateLook), sentText(parceldb::kTablesChecksum)};
+    const std::vector<std::string> look{sentText(parceldb::tablesStateLook()), sentText(parceldb::tablesChecksum())};
     ASSERT_EQ(sent.size(), kPrelude.size() + 1 + turn.size() + 2 * look.size() + 1 + kRunStatements + 2);
     std::vector<std::string> checks(kPrelude.begin(), kPrelude.begin() + kAccountStart);
     checks.insert(checks.begin() + kAccountStart - 1, state);
