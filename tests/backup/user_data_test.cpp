@@ -10,6 +10,7 @@
 namespace {
 
 using parceldb::testing::ProgramResult;
+using parceldb::testing::runAgainstSharedServer;
 using parceldb::testing::runAsFileKeepingLogin;
 using parceldb::testing::sharedServer;
 namespace fs = std::filesystem;
@@ -21,7 +22,26 @@ struct Edit {
     std::string sql;           // on a database a run has just made
     std::string namedTables;   // in the question; empty: nothing of the user's
     std::string keptQuery = "";  // answers 1 once the backup is restored
+    // The options of another login, which `sql` makes, that may look but not
+    // run; empty: the login that keeps the tables in a file.
+    std::vector<std::string> login = {};
 };
+
+const std::vector<std::string> kEleven{"alresz", "berlo", "muvag", "tforma", "varos", "tulaj",
+                                       "tabla",  "haszn", "kifiz", "fekves", "munk"};
+const std::vector<std::string> kSightlessLogin{"--user=parceldb_vak", "--password=Vak1"};
+
+// A login that may read the tables and see the triggers of all but `table`,
+// on which a trigger is made.
+std::string triggerHiddenOn(const std::string& table) {
+    std::string sql = "DROP USER IF EXISTS parceldb_vak@localhost; "
+                      "CREATE USER parceldb_vak@localhost IDENTIFIED BY 'Vak1'; "
+                      "GRANT SELECT ON parceldb.* TO parceldb_vak@localhost; ";
+    for (const std::string& other : kEleven) {
+        if (other != table) sql += "GRANT TRIGGER ON parceldb." + other + " TO parceldb_vak@localhost; ";
+    }
+    return sql + "CREATE TRIGGER parceldb.rejtett BEFORE INSERT ON parceldb." + table + " FOR EACH ROW SET @rejtett = 1";
+}
 
 std::vector<fs::path> filesIn(const fs::path& folder) {
     std::vector<fs::path> files;
@@ -37,6 +57,7 @@ protected:
         fs::remove_all(folder_);
         parceldb::testing::freshDatabase();
     }
+    void TearDown() override { sharedServer().query("DROP USER IF EXISTS parceldb_vak@localhost"); }
     const fs::path folder_ = fs::path(PARCELDB_BACKUP_TEST_DIR) / "user-data-backups";
 };
 
@@ -46,7 +67,9 @@ TEST_P(UserDataTest, OnlyTheUsersDataIsNamedAndKept) {
     const std::string backupDir = "--backup-dir=" + folder_.string();
 
     // Without a terminal and without --force, the question is a refusal.
-    const ProgramResult asked = runAsFileKeepingLogin({"--batch", backupDir});
+    std::vector<std::string> arguments = edit.login;
+    arguments.insert(arguments.end(), {"--batch", backupDir});
+    const ProgramResult asked = edit.login.empty() ? runAsFileKeepingLogin(arguments) : runAgainstSharedServer(arguments);
     if (edit.namedTables.empty()) {
         EXPECT_EQ(asked.status, 0) << asked.err;
         EXPECT_EQ(asked.err, "");
@@ -56,6 +79,7 @@ TEST_P(UserDataTest, OnlyTheUsersDataIsNamedAndKept) {
     }
     EXPECT_EQ(asked.status, 1);
     EXPECT_NE(asked.err.find(kTablesHoldData + edit.namedTables + ". "), std::string::npos) << asked.err;
+    if (!edit.login.empty()) return;  // a login that could not grant the account its rights cannot run
 
     const ProgramResult forced = runAsFileKeepingLogin({"--batch", "--force", backupDir});
     EXPECT_EQ(forced.status, 0) << forced.err;
@@ -86,6 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
         Edit{"Trigger",
              "CREATE TRIGGER parceldb.naplo BEFORE INSERT ON parceldb.tforma FOR EACH ROW SET NEW.uKod = 'x'",
              "tforma"},
+        // A trigger hidden from the login may be the user's: the table is named, though nothing is seen on it.
+        Edit{"TriggerTheLoginCannotSee", triggerHiddenOn("tforma"), "tforma", "", kSightlessLogin},
         Edit{"UsersRowsInTwoTables",
              "INSERT INTO parceldb.varos (vKod) VALUES ('v2'); INSERT INTO parceldb.tabla (tKod) VALUES ('t2')",
              "varos, tabla"}),
