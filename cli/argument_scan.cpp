@@ -7,13 +7,12 @@
 #include <deque>
 #include <iterator>
 
-#include "cli/option_table.h"
 #include "connection/option_names.h"
+#include "connection/option_table.h"
 
 namespace parceldb::cli {
 namespace {
 
-constexpr std::string_view kPasswordOptions[] = {"password", "account-password"};
 // The client's options this program does not take: getopt_long must know
 // them all the same, so that an abbreviation is ambiguous here where it is
 // ambiguous for the client.
@@ -36,10 +35,6 @@ void hideSecret(char* secret) {
     std::memset(secret + 1, 0, length - 1);
 }
 
-bool isPassword(std::string_view name) {
-    return std::find(std::begin(kPasswordOptions), std::end(kPasswordOptions), name) != std::end(kPasswordOptions);
-}
-
 // `--NAME=SECRET` where NAME, with `_` for `-`, in any case and with any
 // `loose-` before it, is a beginning of a password option's name; `:` or a
 // blank in place of `=` too (`--password:SECRET`), which no one takes but a
@@ -51,8 +46,8 @@ bool hidesLongPassword(char* word) {
     std::string name = normalOptionName(text.substr(2, equals - 2));
     if (name.starts_with("loose-")) name.erase(0, std::string_view("loose-").size());
     if (name.empty()) return false;
-    for (std::string_view password : kPasswordOptions) {
-        if (password.starts_with(name)) {
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.secret && spec.longName.starts_with(name)) {
             hideSecret(word + equals + 1);
             return true;
         }
@@ -64,11 +59,8 @@ bool hidesLongPassword(char* word) {
 void hideShortPassword(char* word) {
     if (word[0] != '-' || word[1] == '-') return;
     for (char* letter = word + 1; *letter; ++letter) {
-        if (*letter == 'p') return hideSecret(letter + 1);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& each : kOptions) {
-            if (each.shortName.size() == 1 && each.shortName[0] == *letter) spec = &each;
-        }
+        const OptionSpec* spec = optionLettered(*letter);
+        if (spec && spec->secret) return hideSecret(letter + 1);
         if (!spec || spec->value != OptionValue::None) return;
     }
 }
@@ -107,7 +99,7 @@ struct OptionTables {
             if (spec.value == OptionValue::Optional) shortOptions += "::";
         }
         for (std::size_t index = 0; index < std::size(kClientOptionNames); ++index) {
-            if (findLong(kClientOptionNames[index])) continue;
+            if (optionNamed(kClientOptionNames[index])) continue;
             longOptions.push_back({kClientOptionNames[index].data(), optional_argument, nullptr,
                                    kForeignOption + static_cast<int>(index)});
         }
@@ -117,19 +109,6 @@ struct OptionTables {
         }
         longOptions.push_back({nullptr, 0, nullptr, 0});
     }
-
-    static const OptionSpec* findLong(std::string_view name) {
-        for (const OptionSpec& spec : kOptions) {
-            if (spec.longName == name) return &spec;
-        }
-        return nullptr;
-    }
-    static const OptionSpec* findShort(char letter) {
-        for (const OptionSpec& spec : kOptions) {
-            if (spec.shortName.size() == 1 && spec.shortName[0] == letter) return &spec;
-        }
-        return nullptr;
-    }
 };
 
 const OptionTables& optionTables() {
@@ -137,30 +116,39 @@ const OptionTables& optionTables() {
     return tables;
 }
 
-// The option-file choices at the start, each once, always as --name=value.
+std::string longForm(const OptionSpec& spec) { return "--" + std::string(spec.longName); }
+
+std::optional<std::string>* fileChoice(OptionFileChoice& files, OptionId id) {
+    switch (id) {
+    case OptionId::DefaultsFile: return &files.defaultsFile;
+    case OptionId::DefaultsExtraFile: return &files.extraFile;
+    case OptionId::DefaultsGroupSuffix: return &files.groupSuffix;
+    default: return nullptr;
+    }
+}
+
+// Sets the option-file choice that `argument` makes, unless it was made before.
+bool takeFileChoice(std::string_view argument, OptionFileChoice& files) {
+    for (const OptionSpec& spec : kOptions) {
+        std::optional<std::string>* choice = fileChoice(files, spec.id);
+        const std::string prefix = longForm(spec) + "=";
+        if (choice && !*choice && argument.starts_with(prefix)) {
+            *choice = std::string(argument.substr(prefix.size()));
+            return true;
+        }
+    }
+    return false;
+}
+
+// The option-file choices at the start, each once, always as --name=value;
+// --no-defaults only first, and alone.
 std::size_t scanLeadingChoices(int argc, char** argv, OptionFileChoice& files) {
     int index = 1;
-    if (index < argc && std::string_view(argv[index]) == "--no-defaults") {
+    if (index < argc && argv[index] == longForm(optionSpec(OptionId::NoDefaults))) {
         files.noDefaults = true;
         return 2;
     }
-    const std::pair<std::string_view, std::optional<std::string>*> choices[] = {
-        {"--defaults-file=", &files.defaultsFile},
-        {"--defaults-extra-file=", &files.extraFile},
-        {"--defaults-group-suffix=", &files.groupSuffix},
-    };
-    for (; index < argc; ++index) {
-        const std::string_view argument = argv[index];
-        bool taken = false;
-        for (const auto& [prefix, target] : choices) {
-            if (!*target && argument.starts_with(prefix)) {
-                *target = std::string(argument.substr(prefix.size()));
-                taken = true;
-                break;
-            }
-        }
-        if (!taken) break;
-    }
+    while (index < argc && takeFileChoice(argv[index], files)) ++index;
     return static_cast<std::size_t>(index);
 }
 
@@ -236,16 +224,17 @@ private:
             return fail("a(z) --" + std::string(foreignName(code)) +
                         " a mariadb kliens kapcsolója, erre ennek a programnak nincs szüksége");
         }
-        const OptionSpec* spec = isLong ? &kOptions[code] : OptionTables::findShort(static_cast<char>(code));
+        const OptionSpec* spec =
+            isLong ? &kOptions[static_cast<std::size_t>(code)] : optionLettered(static_cast<char>(code));
         if (!spec) return fail("ismeretlen kapcsoló: " + shownOptionWord(typed));
-        if (spec->place == OptionPlace::Leading) {
-            const std::string name = "--" + std::string(spec->longName);
+        if (spec->effect == OptionEffect::OptionFiles) {
+            const std::string name = longForm(*spec);
             return fail("a(z) " + name + " csak a parancssor elején, minden más kapcsoló előtt" +
                         (spec->value == OptionValue::None ? "" : ", " + name + "=" + std::string(spec->valueName) + " alakban") +
                         " állhat");
         }
-        GivenOption given{spec->longName, optarg ? std::optional<std::string>(optarg) : std::nullopt};
-        if (isPassword(spec->longName)) {
+        GivenOption given{spec, optarg ? std::optional<std::string>(optarg) : std::nullopt};
+        if (spec->secret) {
             if (optarg) {
                 hideSecret(optarg);
             } else if (optind < static_cast<int>(arguments_.size()) - 1 && arguments_[static_cast<std::size_t>(optind)][0] != '-') {
@@ -264,7 +253,7 @@ private:
             const NameMatch match = matchOptionName(std::string_view(typed).substr(2), allLongNames());
             const OptionSpec* spec = match.kind == NameMatchKind::Unknown || match.kind == NameMatchKind::Ambiguous
                                          ? nullptr
-                                         : OptionTables::findLong(match.name);
+                                         : optionNamed(match.name);
             if (match.kind == NameMatchKind::Ambiguous) {
                 return fail("nem egyértelmű kapcsoló: " + shownOptionWord(typed) + " (" + match.name + ")");
             }

@@ -2,18 +2,12 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "connection/option_reader.h"
+#include "connection/option_setting.h"
 
 namespace parceldb::cli {
-
-// One option as the command line gives it, under its full long name.
-struct GivenOption {
-    std::string_view name;
-    std::optional<std::string> value;  // nothing: the option stood alone (-p, --ssl)
-};
 
 // The command line, read as the `mariadb` client reads it: first the
 // option-file choices, which count only before every other option, then
@@ -21,7 +15,7 @@ struct GivenOption {
 // names, -p[x], --password[=x], short options run together, --).
 struct ScannedArguments {
     OptionFileChoice files;
-    std::vector<GivenOption> options;  // in the order given
+    std::vector<GivenOption> options;  // in the order given, by the option table's rows
     std::optional<std::string> error;  // one line, Hungarian
 };
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "cli/option_table.h"
+#include "connection/option_table.h"
 
 namespace parceldb::cli {
 namespace {

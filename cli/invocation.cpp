@@ -2,31 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iterator>
-#include <stdexcept>
+#include <map>
 #include <system_error>
 
 #include "cli/argument_scan.h"
-#include "connection/option_names.h"
+#include "connection/option_table.h"
 
 namespace parceldb::cli {
 namespace {
-
-// The client's groups, and apart from them our own: a name is looked up
-// among the client's options in the one and among ours in the other.
-const std::vector<std::vector<std::string_view>> kGroupSets{
-    std::vector<std::string_view>(std::begin(kClientGroups), std::end(kClientGroups)), {kProgramGroup}};
-constexpr std::string_view kClientGroupsOrigin = "a mariadb kliens csoportjai";
-constexpr std::string_view kProgramGroupOrigin = "[parceldb-create]";
-
-// What our own group may hold: the connection's options and the account's.
-const std::vector<std::string_view> kProgramGroupNames = [] {
-    std::vector<std::string_view> names(std::begin(kConnectionOptionNames), std::end(kConnectionOptionNames));
-    names.insert(names.end(), {"account-host", "account-password", "backup-dir", "keep-copies"});
-    return names;
-}();
-constexpr std::string_view kYesNoPrefixes[] = {"skip-", "disable-", "enable-"};
-constexpr std::string_view kModesWithoutWindow[] = {"batch", "print-sql", "check", "list-kept", "drop-kept", "restore", "help", "version"};
 
 Invocation usageError(std::string message, bool asksForWindow = true) {
     Invocation invocation;
@@ -36,51 +19,45 @@ Invocation usageError(std::string message, bool asksForWindow = true) {
     return invocation;
 }
 
-// A line the option files cannot hold for this program. The message is Hungarian.
-class OptionFileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The full name of an option-file line, as the client's parser finds it
-// among `names`: exactly, as a unique abbreviation, or after skip-,
-// disable- or enable- (kept in front). Nothing for a loose name no one knows.
-std::optional<std::string> fullName(const OptionLine& line, std::string_view origin,
-                                    const std::vector<std::string_view>& names) {
-    const std::string name = normalOptionName(line.name);
-    NameMatch match = matchOptionName(name, names);
-    std::string_view prefix;
-    if (match.kind == NameMatchKind::Unknown) {
-        for (std::string_view candidate : kYesNoPrefixes) {
-            if (!name.starts_with(candidate)) continue;
-            const NameMatch rest = matchOptionName(std::string_view(name).substr(candidate.size()), names);
-            if (rest.kind != NameMatchKind::Unknown) {
-                match = rest;
-                prefix = candidate;
-            }
-        }
-    }
-    switch (match.kind) {
-    case NameMatchKind::Exact:
-    case NameMatchKind::Abbreviation: return std::string(prefix) + match.name;
-    case NameMatchKind::Ambiguous:
-        throw OptionFileError("nem egyértelmű beállítás (" + std::string(origin) + "): " + shownOptionWord(line.name) +
-                              " (" + match.name + ")");
-    case NameMatchKind::Unknown: break;
-    }
-    if (line.loose) return std::nullopt;
-    throw OptionFileError("ismeretlen beállítás (" + std::string(origin) + "): " + shownOptionWord(line.name));
-}
-
-// What our own group and options say beyond the connection.
+// What our own options say beyond the connection.
 struct ProgramChoices {
     std::optional<std::string> host;
-    std::string hostSource = "az --account-host";  // where the host was given, for messages
+    std::string hostSource;  // where the host was given, for messages
     std::optional<std::optional<std::string>> password;  // an inner nothing: ask for it
     std::optional<std::string> backupFolder;
     std::optional<std::string> keepCopies;
     std::string keepCopiesSource;
 };
+
+// Where a setting was given, as a message names it: `--name` on the command
+// line, `name beállítás (GROUPS)` in an option file.
+std::string sourceOf(std::string_view article, OptionId id, const ProgramSetting& setting) {
+    const std::string name(optionSpec(id).longName);
+    if (setting.group.empty()) return std::string(article) + " --" + name;
+    return std::string(article) + " " + name + " beállítás (" + std::string(setting.group) + ")";
+}
+
+// The value of one of the program's own options, empty for its name alone;
+// nothing when no source gave it.
+std::optional<std::string> valueOf(const ResolvedOptions& resolved, OptionId id) {
+    const auto found = resolved.program.find(id);
+    if (found == resolved.program.end()) return std::nullopt;
+    return found->second.value.value_or("");
+}
+
+ProgramChoices programChoices(const ResolvedOptions& resolved) {
+    const std::map<OptionId, ProgramSetting>& settings = resolved.program;
+    ProgramChoices own;
+    own.host = valueOf(resolved, OptionId::AccountHost);
+    if (own.host) own.hostSource = sourceOf("az", OptionId::AccountHost, settings.at(OptionId::AccountHost));
+    if (const auto password = settings.find(OptionId::AccountPassword); password != settings.end()) {
+        own.password = password->second.value;
+    }
+    own.backupFolder = valueOf(resolved, OptionId::BackupDir);
+    own.keepCopies = valueOf(resolved, OptionId::KeepCopies);
+    if (own.keepCopies) own.keepCopiesSource = sourceOf("a", OptionId::KeepCopies, settings.at(OptionId::KeepCopies));
+    return own;
+}
 
 // keep-copies=N: a whole number, 0 or more.
 std::optional<std::size_t> copiesCount(const std::string& value) {
@@ -90,44 +67,6 @@ std::optional<std::size_t> copiesCount(const std::string& value) {
         return std::nullopt;
     }
     return std::stoul(value);
-}
-
-bool isOurConnectionOption(std::string_view name) {
-    for (std::string_view prefix : kYesNoPrefixes) {
-        if (name.starts_with(prefix)) name.remove_prefix(prefix.size());
-    }
-    return std::find(std::begin(kConnectionOptionNames), std::end(kConnectionOptionNames), name) !=
-           std::end(kConnectionOptionNames);
-}
-
-// The options of one group set, in reading order, as the client applies
-// them; our own group's account lines go to `own`.
-void applyOptionLines(const std::vector<OptionLine>& lines, bool ours, ResolvedConnection& connection,
-                      ProgramChoices& own) {
-    static const std::vector<std::string_view> clientNames(std::begin(kClientOptionNames),
-                                                           std::end(kClientOptionNames));
-    const std::string_view origin = ours ? kProgramGroupOrigin : kClientGroupsOrigin;
-    for (const OptionLine& line : lines) {
-        const std::optional<std::string> name = fullName(line, origin, ours ? kProgramGroupNames : clientNames);
-        if (!name) continue;
-        if (*name == "account-host") {
-            own.host = line.value.value_or("");
-            own.hostSource = "az account-host beállítás (" + std::string(origin) + ")";
-        }
-        else if (*name == "account-password") own.password = line.value;
-        else if (*name == "backup-dir") own.backupFolder = line.value.value_or("");
-        else if (*name == "keep-copies") {
-            own.keepCopies = line.value.value_or("");
-            own.keepCopiesSource = "a keep-copies beállítás (" + std::string(origin) + ")";
-        }
-        else if (isOurConnectionOption(*name)) {
-            try {
-                applyConnectionOption(connection, *name, line.value, OptionSource::OptionFile);
-            } catch (const OptionValueError& error) {
-                throw OptionFileError(std::string(error.what()) + " (" + std::string(origin) + ")");
-            }
-        }
-    }
 }
 
 // The backup folder as the program prints it: `~` and `~/` at its start the
@@ -150,64 +89,44 @@ std::optional<std::string> absoluteFolder(const std::string& folder, const Envir
 }  // namespace
 
 Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& environment) {
+    using enum OptionId;
     const ScannedArguments scanned = scanArguments(argc, argv);
     Invocation invocation;
-    const auto given = [&](std::string_view name) {
+    // The modes and the switches without a value come from the command line alone.
+    const auto given = [&](OptionId id) {
         return std::any_of(scanned.options.begin(), scanned.options.end(),
-                           [&](const GivenOption& option) { return option.name == name; });
+                           [&](const GivenOption& option) { return option.spec->id == id; });
     };
-    invocation.asksForWindow =
-        std::none_of(std::begin(kModesWithoutWindow), std::end(kModesWithoutWindow), given);
+    invocation.asksForWindow = std::none_of(kOptions.begin(), kOptions.end(), [&](const OptionSpec& spec) {
+        return spec.effect == OptionEffect::Mode && given(spec.id);
+    });
     const auto refused = [&](std::string message) { return usageError(std::move(message), invocation.asksForWindow); };
     if (scanned.error) return refused(*scanned.error);
-    if (given("help")) {
+    if (given(Help)) {
         invocation.mode = Mode::Help;
         return invocation;
     }
-    if (given("version")) {
+    if (given(Version)) {
         invocation.mode = Mode::Version;
         return invocation;
     }
 
-    // The client's groups first, then our own, so that ours win.
-    ProgramChoices own;
-    std::optional<std::string> format;
+    ResolvedOptions resolved;
     try {
-        const OptionGroups groups = readOptionGroups(scanned.files, kGroupSets);
-        invocation.warnings = groups.warnings;
-        applyOptionLines(groups.options[0], false, invocation.connection, own);
-        applyOptionLines(groups.options[1], true, invocation.connection, own);
+        resolved = resolveOptions(scanned.files, scanned.options, environment);
     } catch (const OptionReaderError& error) {
         return refused(error.what());
-    } catch (const OptionFileError& error) {
+    } catch (const OptionError& error) {
         return refused(error.what());
     }
-    try {
-        for (const GivenOption& option : scanned.options) {
-            if (option.name == "account-host") {
-                own.host = option.value;
-                own.hostSource = "az --account-host";
-            }
-            else if (option.name == "account-password") own.password = option.value;
-            else if (option.name == "backup-dir") own.backupFolder = option.value.value_or("");
-            else if (option.name == "format") format = option.value.value_or("");
-            else if (option.name == "drop-kept" || option.name == "restore") {
-                invocation.keptCopy = option.value.value_or("");
-            }
-            else if (option.name == "keep-copies") {
-                own.keepCopies = option.value.value_or("");
-                own.keepCopiesSource = "a --keep-copies";
-            }
-            else if (option.name == "list-kept") continue;
-            else applyConnectionOption(invocation.connection, option.name, option.value, OptionSource::CommandLine);
-        }
-    } catch (const OptionValueError& error) {
-        return refused(error.what());
-    }
-    applyEnvironment(invocation.connection, environment);
-    if (invocation.connection.options.transport == Transport::Pipe && !given("print-sql")) {
+    invocation.connection = resolved.connection;
+    invocation.warnings = resolved.warnings;
+    if (invocation.connection.options.transport == Transport::Pipe && !given(PrintSql)) {
         return refused("a PIPE kapcsolat (a Windows elnevezett csövei) ezen a rendszeren nem használható");
     }
+    ProgramChoices own = programChoices(resolved);
+    const std::optional<std::string> format = valueOf(resolved, Format);
+    invocation.keptCopy = valueOf(resolved, given(DropKept) ? DropKept : Restore).value_or("");
 
     if (own.host) {
         if (!isValidAccountHost(*own.host)) {
@@ -223,15 +142,15 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
         invocation.account.password = *own.password;
         invocation.askForAccountPassword = !*own.password;
     }
-    invocation.force = given("force");
+    invocation.force = given(Force);
     if (own.keepCopies) {
         invocation.keepCopies = copiesCount(*own.keepCopies);
         if (!invocation.keepCopies) {
             return refused(own.keepCopiesSource + " értéke nem nemnegatív egész szám: " + *own.keepCopies);
         }
     }
-    if (given("restore")) {
-        if (given("list-kept") || given("drop-kept") || given("print-sql") || given("check")) {
+    if (given(Restore)) {
+        if (given(ListKept) || given(DropKept) || given(PrintSql) || given(Check)) {
             return refused("a --restore nem használható a --list-kept, a --drop-kept, a --check vagy a --print-sql "
                            "mellett");
         }
@@ -240,8 +159,8 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
     }
 
     // The backup: --no-backup, else the folder given, else the default one.
-    const bool keptCopies = given("list-kept") || given("drop-kept");
-    if (!given("no-backup") && !given("print-sql") && !given("check") && !keptCopies) {
+    const bool keptCopies = given(ListKept) || given(DropKept);
+    if (!given(NoBackup) && !given(PrintSql) && !given(Check) && !keptCopies) {
         invocation.backup.exportKeptCopy = own.backupFolder.has_value();
         if (!own.backupFolder) own.backupFolder = defaultBackupFolder(environment);
         if (!own.backupFolder || own.backupFolder->empty()) {
@@ -255,15 +174,15 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
         }
     }
     if (keptCopies) {
-        if (given("list-kept") == given("drop-kept") || given("print-sql") || given("batch") || given("check")) {
+        if (given(ListKept) == given(DropKept) || given(PrintSql) || given(Batch) || given(Check)) {
             return refused("a --list-kept és a --drop-kept egymás, a --batch, a --check és a --print-sql mellett "
                            "nem használható");
         }
-        invocation.mode = given("list-kept") ? Mode::ListKept : Mode::DropKept;
+        invocation.mode = given(ListKept) ? Mode::ListKept : Mode::DropKept;
         return invocation;
     }
-    if (given("check")) {
-        if (given("print-sql") || given("batch")) {
+    if (given(Check)) {
+        if (given(PrintSql) || given(Batch)) {
             return refused("a --check nem használható a --batch vagy a --print-sql mellett");
         }
         invocation.mode = Mode::Check;
@@ -275,12 +194,12 @@ Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& enviro
     }
     if (format) return refused("a --format csak a --check mellett használható");
 
-    if (given("print-sql")) {
+    if (given(PrintSql)) {
         if (own.password) {
             return refused("a --print-sql nem írhat ki jelszót, ezért az --account-password mellett nem használható");
         }
         invocation.mode = Mode::PrintSql;
-    } else if (given("batch")) {
+    } else if (given(Batch)) {
         invocation.mode = Mode::Batch;
     }
     return invocation;

@@ -34,13 +34,10 @@ struct Invocation {
     std::vector<std::string> warnings;  // what the option files' reader warned of
 };
 
-// The option-file groups read, besides the ones every client reads.
-inline constexpr std::string_view kProgramGroup = "parceldb-create";
-
-// Parses the command line once (hiding passwords in argv) and reads the
-// option files through the client's own reader unless the run is only to
-// show the help or the version. `environment` serves what the program
-// itself reads; the reader gets the process's own environment.
+// Parses the command line once (hiding passwords in argv) and, unless the
+// run is only to show the help or the version, resolves it with the option
+// files and the environment. `environment` serves what the program itself
+// reads; the option files' reader gets the process's own environment.
 Invocation readInvocation(int argc, char** argv, const EnvironmentLookup& environment = processEnvironment);
 
 }  // namespace parceldb::cli

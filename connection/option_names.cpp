@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "connection/option_table.h"
+
 namespace parceldb {
 
 std::string normalOptionName(std::string_view name) {
@@ -15,7 +17,6 @@ std::string normalOptionName(std::string_view name) {
 
 namespace {
 
-constexpr std::string_view kPasswordNames[] = {"password", "account-password"};
 constexpr std::string_view kSeparators = "=: \t";
 constexpr std::string_view kMask = "***";
 
@@ -52,9 +53,12 @@ std::string shownOptionWord(std::string_view word) {
     if (start == std::string_view::npos) return std::string(word);
     if (normalOptionName(word.substr(start, 6)) == "loose-") start += 6;
     const std::string_view name = word.substr(start);
-    for (std::string_view password : kPasswordNames) {
-        std::size_t length = spelledLength(name, password);
-        if (password != kPasswordNames[0] && length < std::string_view("account-p").size()) length = 0;
+    for (const OptionSpec& spec : kOptions) {
+        if (!spec.secret) continue;
+        std::size_t length = spelledLength(name, spec.longName);
+        // A name of several words is a password's once its last word begins (`account-p`).
+        const std::size_t lastWord = spec.longName.rfind('-');
+        if (lastWord != std::string_view::npos && length < lastWord + 2) length = 0;
         if (length == 0 || length == name.size()) continue;
         std::string shown(word.substr(0, start + length));
         if (kSeparators.find(name[length]) != std::string_view::npos) shown += name[length];

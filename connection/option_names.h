@@ -6,9 +6,10 @@
 
 namespace parceldb {
 
-// Every long option of the `mariadb` client (10.11). A name in the shared
-// option-file groups is looked up among these, so that an abbreviation is
-// taken, or refused as ambiguous, exactly as the client takes it.
+// Every long option of the `mariadb` client (10.11): the client's table, not
+// this program's. A name in the shared option-file groups, and on the command
+// line, is looked up among these too, so that an abbreviation is taken, or
+// refused as ambiguous, exactly as the client takes it.
 inline constexpr std::string_view kClientOptionNames[] = {
     "abort-source-on-error", "auto-rehash", "no-auto-rehash", "auto-vertical-output", "batch", "binary-as-hex",
     "binary-mode", "character-sets-dir", "column-names", "skip-column-names", "column-type-info", "comments",
@@ -21,13 +22,6 @@ inline constexpr std::string_view kClientOptionNames[] = {
     "secure-auth", "select-limit", "server-arg", "show-warnings", "sigint-ignore", "silent", "socket", "ssl",
     "ssl-ca", "ssl-capath", "ssl-cert", "ssl-cipher", "ssl-key", "ssl-crl", "ssl-crlpath", "tls-version",
     "ssl-verify-server-cert", "table", "tee", "unbuffered", "user", "verbose", "version", "vertical", "wait", "xml",
-};
-
-// The options that decide where and how the connection goes, as the client
-// names them; the command line and every option-file group take them alike.
-inline constexpr std::string_view kConnectionOptionNames[] = {
-    "host", "port", "socket", "user", "password", "protocol", "ssl", "ssl-ca", "ssl-capath", "ssl-cert",
-    "ssl-cipher", "ssl-key", "ssl-crl", "ssl-crlpath", "tls-version", "ssl-verify-server-cert",
 };
 
 enum class NameMatchKind { Exact, Abbreviation, Unknown, Ambiguous };
@@ -44,11 +38,12 @@ NameMatch matchOptionName(std::string_view name, std::span<const std::string_vie
 // `_` written as `-`, in lower case: how names are compared.
 std::string normalOptionName(std::string_view name);
 
-// A word as a message may show it. One that begins like a password option's
-// name (`password`, any beginning of it, `pass_word`, `account-password`, in
-// any case, with or without dashes and `loose-`), wherever it comes from,
-// shows that beginning and, after it, at most the separator it wrote (`=`,
-// `:`, a blank) and `***`: `password: Secret` is shown `password:***`.
+// A word as a message may show it. One that begins like a secret option's
+// name (`password`, any beginning of it, `pass_word`, `account-password` down
+// to `account-p`, in any case, with or without dashes and `loose-`),
+// wherever it comes from, shows that beginning and, after it, at most the
+// separator it wrote (`=`, `:`, a blank) and `***`: `password: Secret` is
+// shown `password:***`.
 std::string shownOptionWord(std::string_view word);
 
 }  // namespace parceldb

@@ -1,151 +1,131 @@
 #include "connection/option_precedence.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
-#include <utility>
+#include <set>
 
 #include "connection/option_names.h"
 
 namespace parceldb {
 namespace {
 
-constexpr std::pair<std::string_view, Transport> kProtocols[] = {
-    {"tcp", Transport::Tcp}, {"socket", Transport::Socket}, {"pipe", Transport::Pipe}};
+// Where an option was given, in the order the sources are applied.
+enum class OptionSource { ClientGroups, ProgramGroup, CommandLine, Environment };
 
-// The client's words for yes and no. It takes any other word for no, with a
-// warning only; here that is refused, as no one writes `yes` meaning no.
-constexpr std::string_view kTrue[] = {"1", "on", "true"};
-constexpr std::string_view kFalse[] = {"0", "off", "false"};
-// The options that need a value: the client stops at a bare name.
-constexpr std::string_view kNeedingValue[] = {"host", "port", "socket", "user", "protocol", "ssl-ca", "ssl-capath",
-                                              "ssl-cert", "ssl-key", "ssl-cipher", "ssl-crl", "ssl-crlpath",
-                                              "tls-version"};
+constexpr std::string_view kYesNoPrefixes[] = {"skip-", "disable-", "enable-"};
 
-bool yesOrNo(std::string_view name, const std::optional<std::string>& value) {
-    if (!value) return true;
-    const std::string normal = normalOptionName(*value);
-    for (std::string_view word : kTrue) {
-        if (normal == word) return true;
+std::string_view groupsNamed(OptionSource source) {
+    switch (source) {
+    case OptionSource::ClientGroups: return "a mariadb kliens csoportjai";
+    case OptionSource::ProgramGroup: return "[parceldb-create]";
+    default: return "";
     }
-    for (std::string_view word : kFalse) {
-        if (normal == word) return false;
-    }
-    throw OptionValueError("a(z) " + std::string(name) + " értéke csak 1, 0, ON vagy OFF lehet: " + *value);
 }
 
-// Any unique beginning of a protocol's name, in any case, as the client takes it.
-Transport transportNamed(const std::string& value) {
-    const std::string normal = normalOptionName(value);
-    std::optional<Transport> found;
-    for (const auto& [name, transport] : kProtocols) {
-        if (!normal.empty() && name.starts_with(normal)) {
-            if (found) found.reset();
-            else found = transport;
-            if (name == normal) return transport;
+// A line of the client's groups is looked up among the client's names: an
+// option those groups may give must be one of them.
+static_assert(std::ranges::all_of(kOptions, [](const OptionSpec& spec) {
+    return spec.groups != OptionFileGroups::All || std::ranges::find(kClientOptionNames, spec.longName) !=
+                                                       std::ranges::end(kClientOptionNames);
+}));
+
+// The names a group's line is looked up among: in the client's groups all
+// of the client's, in ours those of our options that it may hold.
+std::span<const std::string_view> namesOf(OptionSource source) {
+    static const std::vector<std::string_view> program = [] {
+        std::vector<std::string_view> names;
+        for (const OptionSpec& spec : kOptions) {
+            if (spec.groups != OptionFileGroups::None) names.push_back(spec.longName);
+        }
+        return names;
+    }();
+    if (source == OptionSource::ClientGroups) return kClientOptionNames;
+    return program;
+}
+
+// An option-file line as the client's parser reads it: its full name
+// exactly, as a unique abbreviation, or after skip-, disable- or enable-.
+// Nothing for a loose name no one knows, for one of the client's this
+// program has no use for, and for one of the program's own written after
+// such a prefix, which says nothing of it.
+std::optional<GivenOption> givenByLine(const OptionLine& line, OptionSource source) {
+    const std::string name = normalOptionName(line.name);
+    const std::span<const std::string_view> names = namesOf(source);
+    NameMatch match = matchOptionName(name, names);
+    std::string_view negation;
+    if (match.kind == NameMatchKind::Unknown) {
+        for (std::string_view prefix : kYesNoPrefixes) {
+            if (!name.starts_with(prefix)) continue;
+            const NameMatch rest = matchOptionName(std::string_view(name).substr(prefix.size()), names);
+            if (rest.kind != NameMatchKind::Unknown) {
+                match = rest;
+                negation = prefix;
+            }
         }
     }
-    if (!found) throw OptionValueError("ismeretlen protokoll: " + value + " (lehet: TCP, SOCKET, PIPE)");
-    return *found;
+    const std::string groups(groupsNamed(source));
+    if (match.kind == NameMatchKind::Ambiguous) {
+        throw OptionError("nem egyértelmű beállítás (" + groups + "): " + shownOptionWord(line.name) + " (" +
+                          match.name + ")");
+    }
+    if (match.kind == NameMatchKind::Unknown) {
+        if (line.loose) return std::nullopt;
+        throw OptionError("ismeretlen beállítás (" + groups + "): " + shownOptionWord(line.name));
+    }
+    const OptionSpec* spec = optionNamed(match.name);
+    if (!spec || spec->groups == OptionFileGroups::None) return std::nullopt;
+    if (source == OptionSource::ClientGroups && spec->groups != OptionFileGroups::All) return std::nullopt;
+    if (!negation.empty() && spec->effect != OptionEffect::Connection) return std::nullopt;
+    return GivenOption{spec, line.value, negation};
 }
 
-std::optional<std::string>* tlsText(TlsOptions& tls, std::string_view name) {
-    if (name == "ssl-key") return &tls.key;
-    if (name == "ssl-cert") return &tls.certificate;
-    if (name == "ssl-ca") return &tls.authority;
-    if (name == "ssl-capath") return &tls.authorityPath;
-    if (name == "ssl-cipher") return &tls.cipher;
-    if (name == "ssl-crl") return &tls.revocationList;
-    if (name == "ssl-crlpath") return &tls.revocationPath;
-    if (name == "tls-version") return &tls.version;
-    return nullptr;
+// Every source's options go through here: a connection option sets the
+// connection, any other is kept for the program, a later one in its place.
+void applyOption(ResolvedOptions& resolved, const GivenOption& given, OptionSource source) {
+    const std::string_view groups = groupsNamed(source);
+    if (given.spec->effect != OptionEffect::Connection) {
+        resolved.program[given.spec->id] = {given.value, groups};
+        return;
+    }
+    try {
+        applyConnectionOption(resolved.connection, given, source == OptionSource::CommandLine);
+    } catch (const OptionError& error) {
+        if (groups.empty()) throw;
+        throw OptionError(std::string(error.what()) + " (" + std::string(groups) + ")");
+    }
 }
 
 }  // namespace
 
-std::optional<unsigned int> portNumber(std::string_view text) {
-    // As the client reads a number: nothing is 0 (the default port), a `+` may lead.
-    if (text.empty()) return 0u;
-    if (text.front() == '+') text.remove_prefix(1);
-    unsigned int port = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || port > 65535) {
-        return std::nullopt;
-    }
-    return port;
-}
-
-bool applyConnectionOption(ResolvedConnection& resolved, std::string_view name,
-                           const std::optional<std::string>& value, OptionSource source) {
-    ConnectionOptions& options = resolved.options;
-    const bool onCommandLine = source == OptionSource::CommandLine;
-    // A yes/no option may be written skip-NAME, disable-NAME or enable-NAME.
-    for (const auto& [prefix, setting] : {std::pair{"skip-", false}, {"disable-", false}, {"enable-", true}}) {
-        const std::string_view negatable = name.substr(0, std::string_view(prefix).size());
-        if (negatable == prefix && (name.substr(negatable.size()) == "ssl" ||
-                                    name.substr(negatable.size()) == "ssl-verify-server-cert")) {
-            return applyConnectionOption(resolved, name.substr(negatable.size()),
-                                         std::string(setting ? "1" : "0"), source);
+ResolvedOptions resolveOptions(const OptionFileChoice& files, std::span<const GivenOption> commandLine,
+                               const EnvironmentLookup& environment) {
+    static const std::vector<std::vector<std::string_view>> groupSets{
+        std::vector<std::string_view>(std::begin(kClientGroups), std::end(kClientGroups)), {kProgramGroup}};
+    ResolvedOptions resolved;
+    std::set<OptionId> given;
+    const OptionGroups groups = readOptionGroups(files, groupSets);
+    resolved.warnings = groups.warnings;
+    // In the order of groupSets: the client's groups, then our own.
+    constexpr OptionSource kFileSources[] = {OptionSource::ClientGroups, OptionSource::ProgramGroup};
+    for (std::size_t set = 0; set < std::size(kFileSources); ++set) {
+        for (const OptionLine& line : groups.options[set]) {
+            if (const std::optional<GivenOption> option = givenByLine(line, kFileSources[set])) {
+                applyOption(resolved, *option, kFileSources[set]);
+                given.insert(option->spec->id);
+            }
         }
     }
-    // Before an option that is no yes/no one, skip- and disable- give it the
-    // client's "0": an empty password (none asked for), port 0 (the
-    // default), a socket named "0". Anything else so written is refused
-    // rather than guessed.
-    for (const std::string_view prefix : {"skip-", "disable-"}) {
-        if (!name.starts_with(prefix)) continue;
-        const std::string_view target = name.substr(prefix.size());
-        if (value) throw OptionValueError("a(z) " + std::string(name) + " nem kaphat értéket");
-        if (target == "password") return applyConnectionOption(resolved, target, std::string(), source);
-        if (target == "port" || target == "socket") {
-            return applyConnectionOption(resolved, target, std::string("0"), source);
+    for (const GivenOption& option : commandLine) {
+        applyOption(resolved, option, OptionSource::CommandLine);
+        given.insert(option.spec->id);
+    }
+    for (const OptionSpec& spec : kOptions) {
+        if (spec.variable.empty() || given.contains(spec.id)) continue;
+        if (std::optional<std::string> value = environment(spec.variable)) {
+            applyOption(resolved, {&spec, std::move(value)}, OptionSource::Environment);
         }
-        throw OptionValueError("a(z) " + std::string(name) + " alakot a program nem fogadja el: adjon értéket a(z) " +
-                               std::string(target) + " beállításnak");
     }
-    if (name.starts_with("enable-")) {
-        throw OptionValueError("a(z) " + std::string(name) + " alakot a program nem fogadja el: adjon értéket a(z) " +
-                               std::string(name.substr(7)) + " beállításnak");
-    }
-    if (!value && std::find(std::begin(kNeedingValue), std::end(kNeedingValue), name) != std::end(kNeedingValue)) {
-        throw OptionValueError("a(z) " + std::string(name) + " értéket kíván");
-    }
-    const std::string text = value.value_or("");
-    if (name == "host") {
-        options.host = text;
-    } else if (name == "port") {
-        const std::optional<unsigned int> port = portNumber(text);
-        if (!port) throw OptionValueError("érvénytelen portszám: " + text);
-        options.port = *port;
-        if (onCommandLine) options.transport = Transport::Tcp;
-    } else if (name == "socket") {
-        options.socket = text;
-        // As in the client, a socket does not undo PIPE: that stays, and is refused.
-        if (onCommandLine && options.transport != Transport::Pipe) options.transport = Transport::Socket;
-    } else if (name == "protocol") {
-        options.transport = transportNamed(text);
-    } else if (name == "user") {
-        options.user = text;
-    } else if (name == "password") {
-        options.password = value;
-        resolved.askForPassword = !value;
-    } else if (name == "ssl") {
-        options.tls.use = yesOrNo(name, value);
-    } else if (name == "ssl-verify-server-cert") {
-        options.tls.verifyServerCertificate = yesOrNo(name, value);
-    } else if (std::optional<std::string>* tls = tlsText(options.tls, name)) {
-        *tls = text;
-        // Naming a key, a certificate or an authority asks for TLS, as --ssl does.
-        if (name != "tls-version") options.tls.use = true;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-void applyEnvironment(ResolvedConnection& resolved, const EnvironmentLookup& environment) {
-    if (resolved.options.host) return;
-    if (std::optional<std::string> host = environment("MYSQL_HOST")) resolved.options.host = std::move(*host);
+    return resolved;
 }
 
 }  // namespace parceldb

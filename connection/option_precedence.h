@@ -1,45 +1,42 @@
 #pragma once
 
+#include <map>
 #include <optional>
-#include <stdexcept>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "connection/connection_settings.h"
 #include "connection/environment.h"
+#include "connection/option_reader.h"
+#include "connection/option_setting.h"
+#include "connection/option_table.h"
 
 namespace parceldb {
 
-struct ResolvedConnection {
-    ConnectionOptions options;
-    bool askForPassword = false;  // options.password is still to be filled in
+// What one of the program's own options said; of several, the last one.
+struct ProgramSetting {
+    std::optional<std::string> value;  // nothing: the name alone
+    // The option-file groups it came from, as a message names them; empty: the command line.
+    std::string_view group;
 };
 
-// Where an option was given. The client reads the option files first and
-// the command line after them, a later setting winning; but only on the
-// command line do -P and -S choose the transport as well.
-enum class OptionSource { OptionFile, CommandLine };
-
-// A value the option cannot take (a port that is no port number, an
-// unknown protocol, a yes/no option given something else). The message is Hungarian.
-class OptionValueError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+// Every option of every source, taken in turn.
+struct ResolvedOptions {
+    ResolvedConnection connection;
+    std::map<OptionId, ProgramSetting> program;  // the options that choose a mode or set the program's own settings
+    std::vector<std::string> warnings;           // what the option files' reader warned of
 };
 
-// Sets what one option says of the connection, as the `mariadb` client
-// does. `name` is a full name of kConnectionOptionNames, or `skip-ssl`,
-// `enable-…` or `disable-…` of a yes/no one; nothing as the value is the
-// name alone. False when the name is none of the connection's.
-bool applyConnectionOption(ResolvedConnection& resolved, std::string_view name,
-                           const std::optional<std::string>& value, OptionSource source);
-
-// Once every option is in: MYSQL_HOST names the host when no option did.
-// MYSQL_TCP_PORT, MYSQL_UNIX_PORT and MYSQL_PWD are the client library's
-// own business: it reads them when the options leave the value open.
-void applyEnvironment(ResolvedConnection& resolved, const EnvironmentLookup& environment);
-
-// A decimal port number, 0 to 65535; nothing for any other text.
-std::optional<unsigned int> portNumber(std::string_view text);
+// The one precedence rule, the `mariadb` client's: the option files (the
+// groups every client reads, then the program's own, so that its lines win;
+// in each, a later line wins), then the command line, then the environment
+// for what no option gave (MYSQL_HOST; MYSQL_TCP_PORT, MYSQL_UNIX_PORT and
+// MYSQL_PWD are the client library's own business: it reads them when the
+// options leave the value open). The files are read through the client's
+// own reader with this process's environment; `environment` serves what the
+// program itself reads. Throws OptionReaderError or OptionError.
+ResolvedOptions resolveOptions(const OptionFileChoice& files, std::span<const GivenOption> commandLine,
+                               const EnvironmentLookup& environment);
 
 }  // namespace parceldb

@@ -25,7 +25,8 @@ struct Case {
 };
 
 std::string outcome(const Case& given) {
-    const fs::path file = fs::path(PARCELDB_BACKUP_TEST_DIR) / "options.cnf";
+    // A file of the case's own: ctest runs the cases at once.
+    const fs::path file = fs::path(PARCELDB_BACKUP_TEST_DIR) / ("options-" + given.name + ".cnf");
     std::ofstream(file) << "[parceldb-create]\n" << given.optionFile << "\n";
     std::vector<std::string> arguments{"parceldb-create", "--defaults-file=" + file.string()};
     arguments.insert(arguments.end(), given.arguments.begin(), given.arguments.end());

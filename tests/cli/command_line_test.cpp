@@ -312,6 +312,7 @@ TEST_F(CommandLineTest, BadUsageNamesItsReasonInOneLine) {
         {{"FILE"}, "[client]\naccount-host=elsewhere\n",
          "ismeretlen beállítás (a mariadb kliens csoportjai): account-host"},
         {{"FILE"}, "[client]\npa=x\n", "nem egyértelmű beállítás (a mariadb kliens csoportjai): pa (pager, password)"},
+        {{"FILE"}, "[parceldb-create]\np=x\n", "nem egyértelmű beállítás ([parceldb-create]): p (port, protocol, password)"},
         {{"FILE"}, "[client]\nport=abc\n", "érvénytelen portszám: abc (a mariadb kliens csoportjai)"},
         {{"FILE"}, "[client]\nuser\n", "a(z) user értéket kíván (a mariadb kliens csoportjai)"},
         {{"FILE"}, "[client]\nsock\n", "a(z) socket értéket kíván (a mariadb kliens csoportjai)"},
