@@ -1,8 +1,9 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2034  # the names set here are read by the sourcing script
-# Sourced by scripts/package-check and the steps in scripts/package/: where
-# the packages and the logs are, the deadlines, and how a step reports.
-# The step runs from the source tree's top. Any failure ends it with a message
+# Sourced by the steps of scripts/package-check (scripts/package/) and by the
+# installed packages' tests (packaging/tests/): where the packages and the
+# logs are, the deadlines, and how a step reports. The step runs from the
+# source tree's top. Any failure ends it with a message
 # starting "package-check: FAILED:" and status 1.
 set -euo pipefail
 # xdotool matches window titles such as "Létrehoz" only in a UTF-8 locale.
