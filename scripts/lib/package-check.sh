@@ -132,6 +132,26 @@ end_window_processes() {
     fi
 }
 
+# The permissive private server in build-package/server: started, and
+# stopped with its failure reported; a step's exit ends it where it still runs.
+server_started=
+start_private_server() {
+    say "starting the permissive private server in build-package/server"
+    server_started=yes
+    ./scripts/private-server start "$server_dir" >>"$work_dir/server.log" 2>&1 \
+        || fail "the private server did not start" "$work_dir/server.log" "$server_dir/error.log"
+    socket=$(./scripts/private-server socket "$server_dir")
+}
+stop_private_server() {
+    ./scripts/private-server stop "$server_dir" >>"$work_dir/server.log" 2>&1 \
+        || fail "the private server did not stop" "$work_dir/server.log"
+    server_started=
+}
+end_private_server() {
+    [ -n "$server_started" ] || return 0
+    ./scripts/private-server stop "$server_dir" >/dev/null 2>&1 || ./scripts/private-server kill "$server_dir" >/dev/null 2>&1 || true
+}
+
 # The mariadb-dump of parceldb and the grants of its account on the server of
 # SOCKET: what every run is compared by.
 dump() { "${as_root[@]}" mariadb-dump --no-defaults --user=root --socket="$1" --skip-dump-date --skip-comments parceldb; }
