@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that drive the program under a virtual X server.
 #
 # start_virtual_display LOG DEADLINE [SCREEN]

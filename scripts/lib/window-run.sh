@@ -1,18 +1,19 @@
 # shellcheck shell=bash
-# Sourced by scripts/package-check. Drives the installed program's window as
-# a person would, under the virtual display that DISPLAY names.
+# Sourced by scripts/package/window-reference and packaging/tests/stock-window.
+# Drives the installed program's window as a person would, under the virtual
+# display that DISPLAY names.
 #
 # window_run NAME COMMAND...
 #   Starts COMMAND in the background, waits for the main window "Létrehoz",
 #   clicks its button, waits for the dialog captioned "parceldb-create",
 #   presses Enter and expects the program to end with status 0. The program's
 #   output and any screenshot go to $work_dir/NAME*. On any failure it calls
-#   fail (package-check's), which ends the script.
+#   fail (scripts/lib/package-check.sh's), which ends the script.
 #
-# Uses from the sourcing script: work_dir, say, fail, poll, window_deadline,
+# Uses from scripts/lib/package-check.sh: work_dir, say, fail, poll, window_deadline,
 # run_deadline, exit_deadline; sets program_pid while the program runs, so
 # that the script's clean-up can end it.
-# shellcheck disable=SC2154  # those variables are the sourcing script's
+# shellcheck disable=SC2154  # those variables are package-check.sh's
 
 # Centre of the button "Létrehoz" (client 72,72, size 75 x 25) in the main window.
 readonly window_run_button_x=$((72 + 75 / 2))
