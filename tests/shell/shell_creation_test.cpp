@@ -48,6 +48,15 @@ namespace {
 // gives up on it (it takes well under a second).
 constexpr int kRunBoundMs = 30000;
 
+// The notice of a table another program holds, as it reads in its first
+// second: the held-table wait is the shorter one this test program is given
+// (tests/shell/CMakeLists.txt).
+QString heldTableNotice() {
+    return QString("A(z) „tabla” táblát valószínűleg egy másik program zárolja. Várakozás, legfeljebb %1 "
+                   "másodpercig… (eddig 1 mp)")
+        .arg(parceldb::tableLockWaitSeconds());
+}
+
 // Test-only: stands between the window and its own executor. Just before the
 // first statement that begins with `firstLine` is sent, `reached` runs on the
 // run's thread; the statements sent after that one are counted.
@@ -592,8 +601,7 @@ private slots:
         QVERIFY(!create->isEnabled());
         QCOMPARE(form->cursor().shape(), Qt::BusyCursor);
         QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), 1500);
-        QCOMPARE(notice.text(), QString("A(z) „tabla” táblát valószínűleg egy másik program zárolja. Várakozás, "
-                                        "legfeljebb 20 másodpercig… (eddig 1 mp)"));
+        QCOMPARE(notice.text(), heldTableNotice());
         QVERIFY(clock.elapsed() < 1500);
         QVERIFY(!create->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(notice.text().endsWith("(eddig 3 mp)"), 5000);
@@ -613,7 +621,8 @@ private slots:
                                     "kattintson ismét a „Létrehoz” gombra.\nSQL Error: Lock wait timeout exceeded; "
                                     "try restarting transaction."));
         QCOMPARE(seen.icon, QMessageBox::Critical);
-        QVERIFY2(waited >= (parceldb::kTableLockWaitSeconds - 1) * 1000, qPrintable(QString::number(waited)));
+        QVERIFY(parceldb::tableLockWaitSeconds() < parceldb::kTableLockWaitSeconds);
+        QVERIFY2(waited >= (parceldb::tableLockWaitSeconds() - 1) * 1000, qPrintable(QString::number(waited)));
         qInfo("held table to the error report: %lld ms", waited);
         QCOMPARE(progressTexts(*form), afterTables(0));
         QVERIFY(form->isVisible());
@@ -631,7 +640,7 @@ private slots:
 
     // As the program starts by default: a backup folder, tables holding rows,
     // and another session holding `tabla`. The backup's lock waits for it:
-    // the notice names the table and the 20-second bound, screen readers meet
+    // the notice names the table and the bound, screen readers meet
     // it as a status bar with the same words, and the run goes on once the
     // table is free, keeping the rows in one file.
     void aHeldTableOnTheDefaultPath() {
@@ -653,8 +662,7 @@ private slots:
 
         clickCreate(*form);
         QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), 1500);
-        QCOMPARE(notice.text(), QString("A(z) „tabla” táblát valószínűleg egy másik program zárolja. Várakozás, "
-                                        "legfeljebb 20 másodpercig… (eddig 1 mp)"));
+        QCOMPARE(notice.text(), heldTableNotice());
         QTRY_VERIFY_WITH_TIMEOUT(notice.text().endsWith("(eddig 3 mp)"), 5000);
         QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(&notice));
         QCOMPARE(spoken->role(), QAccessible::StatusBar);
