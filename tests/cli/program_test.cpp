@@ -673,12 +673,21 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
-// Waits until a backup's temporary file other than `other` is in `folder`.
+bool holdsItsFirstLine(const std::string& path) {
+    std::ifstream file(path);
+    std::string line;
+    return std::getline(file, line) && !file.eof();
+}
+
+// Waits until a backup's temporary file other than `other` is in `folder`
+// and holds its first line, the mark that makes it the program's own: a file
+// killed before that line (a moment a busy machine may stretch) is, rightly,
+// no leftover of the program's.
 std::string waitForATemporaryFile(const fs::path& folder, const std::string& other = "") {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         for (const std::string& path : namesIn(folder)) {
-            if (path != other && path.find(".sql.") != std::string::npos) return path;
+            if (path != other && path.find(".sql.") != std::string::npos && holdsItsFirstLine(path)) return path;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
