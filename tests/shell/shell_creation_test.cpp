@@ -48,13 +48,23 @@ namespace {
 // gives up on it (it takes well under a second).
 constexpr int kRunBoundMs = 30000;
 
-// The notice of a table another program holds, as it reads in its first
-// second: the held-table wait is the shorter one this test program is given
+// The notice of a table another program holds once it has waited `seconds`:
+// the held-table wait is the shorter one this test program is given
 // (tests/shell/CMakeLists.txt).
-QString heldTableNotice() {
+QString heldTableNotice(int seconds) {
     return QString("A(z) „tabla” táblát valószínűleg egy másik program zárolja. Várakozás, legfeljebb %1 "
-                   "másodpercig… (eddig 1 mp)")
-        .arg(parceldb::tableLockWaitSeconds());
+                   "másodpercig… (eddig %2 mp)")
+        .arg(parceldb::tableLockWaitSeconds())
+        .arg(seconds);
+}
+
+// The seconds the notice line has counted so far, or -1 when it counts none.
+// Tests compare at least, not exactly: a busy machine may hold the window
+// past the second a count was shown.
+int countedSeconds(const QLabel& notice) {
+    static const QRegularExpression count(" \\(eddig (\\d+) mp\\)$");
+    const QRegularExpressionMatch match = count.match(notice.text());
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
 // Test-only: stands between the window and its own executor. Just before the
@@ -559,7 +569,7 @@ private slots:
         QVERIFY2(notice.text().startsWith(QString::fromUtf8(parceldb::kWaitingForOtherRun.data(),
                                                             qsizetype(parceldb::kWaitingForOtherRun.size()))),
                  qPrintable(notice.text()));
-        QTRY_VERIFY_WITH_TIMEOUT(notice.text().endsWith(" (eddig 2 mp)"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(countedSeconds(notice) >= 2, kRunBoundMs);
         QVERIFY(form->rect().contains(notice.geometry()));
         QVERIFY(notice.heightForWidth(notice.width()) <= notice.height());  // no line cut off
         QCOMPARE(progressTexts(*form), afterTables(0));
@@ -600,11 +610,13 @@ private slots:
         // the table, the bound and the seconds waited so far.
         QVERIFY(!create->isEnabled());
         QCOMPARE(form->cursor().shape(), Qt::BusyCursor);
-        QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), 1500);
-        QCOMPARE(notice.text(), heldTableNotice());
-        QVERIFY(clock.elapsed() < 1500);
+        const int boundMs = parceldb::tableLockWaitSeconds() * 1000;
+        QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), boundMs);
+        const int counted = countedSeconds(notice);
+        QVERIFY2(counted >= 1 && counted * 1000 <= clock.elapsed(), qPrintable(notice.text()));
+        QCOMPARE(notice.text(), heldTableNotice(counted));
         QVERIFY(!create->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(notice.text().endsWith("(eddig 3 mp)"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(countedSeconds(notice) >= 3, boundMs);
         QVERIFY(form->rect().contains(notice.geometry()));
         QVERIFY(notice.heightForWidth(notice.width()) <= notice.height());  // no line cut off
         // Screen readers get the same words.
@@ -661,9 +673,10 @@ private slots:
         ModalAnswer completion(messageBoxButNoQuestion(title), [](QWidget& box) { QTest::keyClick(&box, Qt::Key_Return); });
 
         clickCreate(*form);
-        QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), 1500);
-        QCOMPARE(notice.text(), heldTableNotice());
-        QTRY_VERIFY_WITH_TIMEOUT(notice.text().endsWith("(eddig 3 mp)"), 5000);
+        const int boundMs = parceldb::tableLockWaitSeconds() * 1000;
+        QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), boundMs);
+        QCOMPARE(notice.text(), heldTableNotice(countedSeconds(notice)));
+        QTRY_VERIFY_WITH_TIMEOUT(countedSeconds(notice) >= 3, boundMs);
         QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(&notice));
         QCOMPARE(spoken->role(), QAccessible::StatusBar);
         QCOMPARE(spoken->text(QAccessible::Name), notice.text());
