@@ -18,7 +18,9 @@ enum class Bound { TableLock, RunLock, ClusterTurnLease, ServerRead };
 // std::invalid_argument when a bound is first asked for: a slip in a test's
 // setting ends that test rather than leaving it to wait the full bounds.
 // The read bound must stay above the lock waits, as the program's own does,
-// or a wait ends in a lost connection instead of the server's message.
+// or a wait ends in a lost connection instead of the server's message. The
+// statements and the counting notices use the shorter bounds; the fixed
+// messages that name a bound keep naming the program's own.
 
 // `programSeconds`, or the shorter value PARCELDB_TEST_BOUNDS gives `bound`.
 int boundSeconds(Bound bound, int programSeconds);
