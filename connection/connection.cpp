@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "connection/database_error.h"
+#include "connection/test_bounds.h"
 #include "connection/text_encoding.h"
 
 namespace parceldb {
@@ -67,6 +68,10 @@ void setTls(const ClientApi& api, MYSQL* handle, const TlsOptions& tls) {
 
 }  // namespace
 
+unsigned int readTimeoutSeconds() {
+    return static_cast<unsigned int>(boundSeconds(Bound::ServerRead, static_cast<int>(kConnectionSettings.readTimeout)));
+}
+
 Connection::Connection(std::vector<std::string> libraryNames, ConnectionOptions options)
     : options_(std::move(options)), library_(std::move(libraryNames)), handle_(nullptr, HandleCloser{nullptr}) {}
 
@@ -83,7 +88,7 @@ void Connection::open() {
     const ConnectionSettings& settings = kConnectionSettings;
     const std::string characterSet(settings.characterSet);
     unsigned int connectTimeout = settings.connectTimeout;
-    unsigned int readTimeout = settings.readTimeout;
+    unsigned int readTimeout = readTimeoutSeconds();
     unsigned int writeTimeout = settings.writeTimeout;
     api.options(handle.get(), MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
     api.options(handle.get(), MYSQL_OPT_READ_TIMEOUT, &readTimeout);

@@ -60,4 +60,8 @@ inline constexpr ConnectionSettings kConnectionSettings{
     .maxPacketBytes = 1UL << 30,
 };
 
+// The read bound as this process keeps it: the program's own, unless the
+// test suite shortened it (connection/test_bounds.h).
+unsigned int readTimeoutSeconds();
+
 }  // namespace parceldb

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "connection/test_bounds.h"
+
 #include "creation/session.h"
 #include "creation/turn_keeper.h"
 
@@ -52,6 +54,11 @@ constexpr std::string_view kRelease[] = {
 constexpr std::chrono::milliseconds kClaimInterval{500};
 
 }  // namespace
+
+int clusterTurnLeaseSeconds() { return boundSeconds(Bound::ClusterTurnLease, kClusterTurnLeaseSeconds); }
+std::chrono::milliseconds clusterTurnRenewal() {
+    return std::chrono::milliseconds(std::chrono::seconds(clusterTurnLeaseSeconds())) / 4;
+}
 
 const Statement kCreateTurnDatabase = kTurnDatabase;
 const Statement kCreateTurnTable = kTurnTable;
@@ -116,7 +123,7 @@ ClusterTurn::ClusterTurn(StatementExecutor& executor, CreationProgress& progress
     bool claimed = tryClaim();
     if (!claimed) {
         progress.showWaitNotice(kWaitingForOtherRun);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLockWaitSeconds);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(runLockWaitSeconds());
         while (!claimed && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(kClaimInterval);
             claimed = tryClaim();
@@ -161,7 +168,7 @@ bool ClusterTurn::tryClaim() {
     if (seen != holderSeen_) {
         holderSeen_ = seen;
         holderSeenSince_ = now;
-    } else if (now - holderSeenSince_ >= std::chrono::seconds(kClusterTurnLeaseSeconds)) {
+    } else if (now - holderSeenSince_ >= std::chrono::seconds(clusterTurnLeaseSeconds())) {
         inner_.execute(kSeenTurnIsStale);
     }
     return false;
@@ -170,7 +177,7 @@ bool ClusterTurn::tryClaim() {
 void ClusterTurn::renewWhenDue() {
     if (!held_) return;
     if (keeper_) return keeper_->refuseWhenNotKept();
-    if (std::chrono::steady_clock::now() - renewed_ < kClusterTurnRenewal) return;
+    if (std::chrono::steady_clock::now() - renewed_ < clusterTurnRenewal()) return;
     try {
         inner_.execute(kRenewTurn);
     } catch (const DatabaseError& error) {

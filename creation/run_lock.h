@@ -38,9 +38,13 @@ private:
 };
 
 // How long a turn on a Galera cluster lasts without being renewed, as a
-// waiting run sees it by its own clock, and how often a run renews it while it works.
+// waiting run sees it by its own clock, and how often a run renews it while
+// it works: a quarter of the lease, which a late renewal or two still keeps.
 inline constexpr int kClusterTurnLeaseSeconds = 20;
-inline constexpr std::chrono::seconds kClusterTurnRenewal{5};
+// The same as this process keeps them: the program's own, unless the test
+// suite shortened the lease (connection/test_bounds.h).
+int clusterTurnLeaseSeconds();
+std::chrono::milliseconds clusterTurnRenewal();
 
 // The statements of the turn on a Galera cluster. The server's named lock
 // holds on one node only; the cluster's turn is one row of an InnoDB table,

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "connection/test_bounds.h"
+
 namespace parceldb {
 namespace {
 
@@ -14,12 +16,15 @@ struct OneLine {
 
 const std::string kLockName = "'parceldb-create'";
 const OneLine kSqlMode("SET SESSION sql_mode=''");
-const OneLine kLockWaitTimeout("SET SESSION lock_wait_timeout=" + std::to_string(kTableLockWaitSeconds));
+const OneLine kLockWaitTimeout("SET SESSION lock_wait_timeout=" + std::to_string(tableLockWaitSeconds()));
 const OneLine kTryLock("SELECT GET_LOCK(" + kLockName + ", 0)");
-const OneLine kWaitLock("SELECT GET_LOCK(" + kLockName + ", " + std::to_string(kRunLockWaitSeconds) + ")");
+const OneLine kWaitLock("SELECT GET_LOCK(" + kLockName + ", " + std::to_string(runLockWaitSeconds()) + ")");
 const OneLine kReleaseLock("SELECT RELEASE_LOCK(" + kLockName + ")");
 
 }  // namespace
+
+int runLockWaitSeconds() { return boundSeconds(Bound::RunLock, kRunLockWaitSeconds); }
+int tableLockWaitSeconds() { return boundSeconds(Bound::TableLock, kTableLockWaitSeconds); }
 
 const Statement kSessionSetup[2] = {kSqlMode.line, kLockWaitTimeout.line};
 const Statement kTryRunLock = kTryLock.line;

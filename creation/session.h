@@ -10,6 +10,10 @@ namespace parceldb {
 // long any of its statements waits for a table that another session holds.
 inline constexpr int kRunLockWaitSeconds = 30;
 inline constexpr int kTableLockWaitSeconds = 20;
+// The same as this process keeps them: the program's own, unless the test
+// suite shortened them (connection/test_bounds.h).
+int runLockWaitSeconds();
+int tableLockWaitSeconds();
 
 // What the run's own session needs, whatever the server's global settings:
 // the permissive SQL mode the statements are written for (zero dates,
@@ -20,7 +24,7 @@ extern const Statement kSessionSetup[2];
 // One creation run at a time per server: a named lock owned by the run's
 // session. The server frees it when the session ends, whatever happens to us.
 extern const Statement kTryRunLock;      // returns 1 when taken at once, 0 when another run holds it
-extern const Statement kWaitForRunLock;  // the same, waiting up to kRunLockWaitSeconds
+extern const Statement kWaitForRunLock;  // the same, waiting up to runLockWaitSeconds()
 extern const Statement kReleaseRunLock;
 
 // The texts the user sees about the lock and about tables held elsewhere.

@@ -83,7 +83,7 @@ void TurnKeeper::lookAndRenew(std::chrono::steady_clock::time_point& renewed) {
         sight_ = std::move(seen);
     }
     const auto now = std::chrono::steady_clock::now();
-    if (now - renewed < kClusterTurnRenewal) return;
+    if (now - renewed < clusterTurnRenewal()) return;
     try {
         session_->execute(kRenewAdopted);
     } catch (const DatabaseError& error) {

@@ -6,24 +6,24 @@
 namespace parceldb {
 namespace {
 
-constexpr int kServerAnswerSeconds = static_cast<int>(kConnectionSettings.readTimeout);
+int serverAnswerSeconds() { return static_cast<int>(readTimeoutSeconds()); }
 
 }  // namespace
 
 WaitSubject tableWait(std::string_view table) {
-    return {WaitSubject::Kind::Table, std::string(table), kTableLockWaitSeconds};
+    return {WaitSubject::Kind::Table, std::string(table), tableLockWaitSeconds()};
 }
 
-WaitSubject databaseWait() { return {WaitSubject::Kind::Database, "parceldb", kTableLockWaitSeconds}; }
+WaitSubject databaseWait() { return {WaitSubject::Kind::Database, "parceldb", tableLockWaitSeconds()}; }
 
-WaitSubject accountTablesWait() { return {WaitSubject::Kind::AccountTables, {}, kTableLockWaitSeconds}; }
+WaitSubject accountTablesWait() { return {WaitSubject::Kind::AccountTables, {}, tableLockWaitSeconds()}; }
 
-WaitSubject otherRunWait() { return {WaitSubject::Kind::OtherRun, {}, kRunLockWaitSeconds}; }
+WaitSubject otherRunWait() { return {WaitSubject::Kind::OtherRun, {}, runLockWaitSeconds()}; }
 
-WaitSubject serverWait() { return {WaitSubject::Kind::Server, {}, kServerAnswerSeconds}; }
+WaitSubject serverWait() { return {WaitSubject::Kind::Server, {}, serverAnswerSeconds()}; }
 
 WaitSubject reconnectionWait() {
-    return {WaitSubject::Kind::Server, {}, static_cast<int>(kConnectionSettings.connectTimeout) + kServerAnswerSeconds};
+    return {WaitSubject::Kind::Server, {}, static_cast<int>(kConnectionSettings.connectTimeout) + serverAnswerSeconds()};
 }
 
 std::optional<std::string> heldText(const WaitSubject& subject) {

@@ -259,6 +259,34 @@ TEST_F(ProgramTest, HelpVersionAndScriptNeedNoDisplayNorServer) {
     EXPECT_EQ(run({"--no-defaults", "--batch"}, noDisplay).status, 1) << "a connection failure, not a display one";
 }
 
+// The test suite's shorter bounds reach the statements the program sends and
+// change nothing else; a setting that would lengthen a bound, or says
+// anything else, ends the program before it does anything.
+TEST_F(ProgramTest, TheTestSuitesShorterBoundsChangeOnlyTheBoundsAndASlipEndsTheProgram) {
+    const ProgramResult own = run({"--print-sql"}, noLocalServer());
+    ASSERT_EQ(own.status, 0);
+    const std::string ownWait = "SET SESSION lock_wait_timeout=20;\n";
+    ASSERT_NE(own.out.find(ownWait), std::string::npos);
+    Variables shorter = noLocalServer();
+    shorter["PARCELDB_TEST_BOUNDS"] = "table-lock=3,run-lock=4,turn-lease=5,read=9";
+    const ProgramResult shortened = run({"--print-sql"}, shorter);
+    EXPECT_EQ(shortened.status, 0);
+    std::string expected = own.out;
+    expected.replace(expected.find(ownWait), ownWait.size(), "SET SESSION lock_wait_timeout=3;\n");
+    EXPECT_EQ(shortened.out, expected);
+
+    for (const std::string setting : {"table-lock=21", "run-lock=31", "table-lock=3;read=9", "tablelock=3"}) {
+        std::string output;
+        const int status = parceldb::testing::commandStatus(
+            "ulimit -c 0; PARCELDB_TEST_BOUNDS=" + shellQuoted(setting) + " " + shellQuoted(PARCELDB_PROGRAM) +
+                " --print-sql 2>&1",
+            output);
+        EXPECT_NE(status, 0) << setting;
+        EXPECT_NE(output.find("PARCELDB_TEST_BOUNDS=" + setting + ": "), std::string::npos) << output;
+        EXPECT_EQ(output.find("SET SESSION"), std::string::npos) << output;
+    }
+}
+
 TEST_F(ProgramTest, BadUsageExitsWithTwoAReasonAndTheHint) {
     const struct {
         std::vector<std::string> arguments;
@@ -531,15 +559,19 @@ TEST_F(ProgramTest, AFailedWriteOfTheOutputEndsWithOneAndSaysSo) {
 TEST_F(ProgramTest, TheLookAtTheTablesWaitsWithinTheRunsBoundAndDropsNothing) {
     createUserData();
     parceldb::testing::OtherSession holder(server->server.clientCommand(), "LOCK TABLES parceldb.tabla WRITE");
+    constexpr int kTableWait = 3;  // seconds, instead of the program's 20
+    Variables shortTableWait = localServer();
+    shortTableWait["PARCELDB_TEST_BOUNDS"] = "table-lock=" + std::to_string(kTableWait);
     const auto start = std::chrono::steady_clock::now();
-    const ProgramResult result = run(throughSocket({"--batch"}));
+    const ProgramResult result = run(throughSocket({"--batch"}), shortTableWait);
     const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     holder.end();
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "parceldb-create: A(z) „tabla” táblát egy másik program zárolja. Zárja be azt a "
                           "programot, majd indítsa újra a parancsot.\nSQL Error: Lock wait timeout exceeded; try "
                           "restarting transaction\n");
-    EXPECT_LT(waited, 30.0);
+    EXPECT_GE(waited, kTableWait - 1);
+    EXPECT_LT(waited, 30.0) << "well before the program's 60-second read bound would end it another way";
     EXPECT_EQ(tableCount(), "11\n");
     EXPECT_EQ(userRows(), "1\n");
     EXPECT_EQ(query("SELECT IS_USED_LOCK('parceldb-create')"), "NULL\n");
@@ -548,7 +580,7 @@ TEST_F(ProgramTest, TheLookAtTheTablesWaitsWithinTheRunsBoundAndDropsNothing) {
 // On a terminal, a statement that waits more than a moment is counted in one
 // line on standard error, rewritten in place and taken away before the next
 // line. (In a pipe nothing of it shows: the test above holds standard error
-// to its exact words over a 20-second wait.)
+// to its exact words over a wait of seconds.)
 TEST_F(ProgramTest, ALongWaitIsCountedInPlaceOnATerminal) {
     createUserData();
     parceldb::testing::OtherSession holder(server->server.clientCommand(), "LOCK TABLES parceldb.tulaj READ");
@@ -641,12 +673,21 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
-// Waits until a backup's temporary file other than `other` is in `folder`.
+bool holdsItsFirstLine(const std::string& path) {
+    std::ifstream file(path);
+    std::string line;
+    return std::getline(file, line) && !file.eof();
+}
+
+// Waits until a backup's temporary file other than `other` is in `folder`
+// and holds its first line, the mark that makes it the program's own: a file
+// killed before that line (a moment a busy machine may stretch) is, rightly,
+// no leftover of the program's.
 std::string waitForATemporaryFile(const fs::path& folder, const std::string& other = "") {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         for (const std::string& path : namesIn(folder)) {
-            if (path != other && path.find(".sql.") != std::string::npos) return path;
+            if (path != other && path.find(".sql.") != std::string::npos && holdsItsFirstLine(path)) return path;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

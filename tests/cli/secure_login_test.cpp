@@ -54,9 +54,15 @@ public:
         makeCertificates(tls->certificates);
         tls->port = parceldb::testing::freeLoopbackPort();
         const std::string certificates = tls->certificates.string();
+        // Between its TLS request and its hello a client reads the system's
+        // certificate store; on a busy machine that can outlast the server's
+        // 10-second handshake wait, which then resets the connection
+        // („TLS/SSL error: Connection reset by peer”). The test's own deadline
+        // for the program is a minute, so the server waits as long.
         tls->server.start("--skip-networking=0 --bind-address=127.0.0.1 --port=" + std::to_string(tls->port) +
-                          " --require-secure-transport=ON --ssl-ca=" + certificates + "/ca.pem --ssl-cert=" +
-                          certificates + "/server-cert.pem --ssl-key=" + certificates + "/server-key.pem");
+                          " --connect-timeout=60 --require-secure-transport=ON --ssl-ca=" + certificates +
+                          "/ca.pem --ssl-cert=" + certificates + "/server-cert.pem --ssl-key=" + certificates +
+                          "/server-key.pem");
         tls->server.query("CREATE USER IF NOT EXISTS " + kAdmin + "@'%' IDENTIFIED BY '" + kAdminPassword +
                           "'; CREATE USER IF NOT EXISTS " + kAdmin + "@localhost IDENTIFIED BY '" + kAdminPassword +
                           "'; GRANT ALL ON *.* TO " + kAdmin + "@'%' WITH GRANT OPTION; GRANT ALL ON *.* TO " + kAdmin +

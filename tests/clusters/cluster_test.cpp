@@ -201,6 +201,15 @@ std::string turnHolder(const PrivateServer& server) {
     return server.query("SET SESSION wsrep_sync_wait = 15; SELECT connection_id FROM parceldb_create.run_turn");
 }
 
+// Notes when the wait for the turn ended.
+struct TimedProgress : RecordingProgress {
+    void showWaitNotice(std::string_view notice) override {
+        RecordingProgress::showWaitNotice(notice);
+        if (notice.empty()) waitEnded = std::chrono::steady_clock::now();
+    }
+    std::chrono::steady_clock::time_point waitEnded;
+};
+
 bool waited(const RecordingProgress& progress) {
     return !progress.events.empty() && progress.events.front() == "notice " + std::string(parceldb::kWaitingForOtherRun);
 }
@@ -310,14 +319,15 @@ TEST_F(GaleraTest, ATurnLeftByARunThatDiedIsTakenOverWithinTheWait) {
                      ", connection_id = 4000000000, renewed = " + leftover.renewed);
         ASSERT_EQ(answerOnceEqual(*first_.server, "SELECT connection_id FROM parceldb_create.run_turn", "4000000000\n"),
                   "4000000000\n");
-        RecordingProgress progress;
+        TimedProgress progress;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(runOn(*first_.server, progress), "");
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
         EXPECT_EQ(waited(progress), leftover.waits);
         if (leftover.waits) {
-            EXPECT_GE(seconds.count(), parceldb::kClusterTurnLeaseSeconds - 2);
-            EXPECT_LT(seconds.count(), parceldb::kRunLockWaitSeconds);
+            // The shorter bounds this test program is given (tests/clusters/CMakeLists.txt).
+            const double seconds = std::chrono::duration<double>(progress.waitEnded - start).count();
+            EXPECT_GE(seconds, parceldb::clusterTurnLeaseSeconds() - 1);
+            EXPECT_LT(seconds, parceldb::runLockWaitSeconds());
         }
         EXPECT_EQ(turnHolder(*second_.server), "0\n");
     }
@@ -351,6 +361,7 @@ TEST_F(GaleraTest, ATurnStillRenewedIsNeverTakenWhateverTheHoldersClock) {
     EXPECT_TRUE(waited(progress));
     EXPECT_EQ(turnHolder(*first_.server), "4000000001\n");
     second_.server->query("UPDATE parceldb_create.run_turn SET connection_id = 0");
+    waitForAppliedOrder(*first_.server);  // the next run there finds the turn free
     setWsrepMode("");
 }
 
@@ -373,7 +384,7 @@ TEST_F(GaleraTest, ARunOnANodeThatIsNotSyncedIsRefusedBeforeItChangesAnythingNam
 }
 
 // One statement of the run takes longer than the turn's lease (here the
-// front-end's look before the first change, held 25 seconds) while a run on
+// front-end's look before the first change, held 5 seconds longer) while a run on
 // the other node waits for the turn: the turn is renewed beside the statement
 // and never taken from the living run, which completes. The waiting run goes
 // on once the turn is given back, or is refused when its wait ends first.
@@ -383,8 +394,9 @@ TEST_F(GaleraTest, ATurnIsNeverTakenFromALivingRunWhoseStatementOutlastsTheLease
         std::function<void()> meanwhile;
         bool beforeFirstChange(parceldb::StatementExecutor& server) override {
             meanwhile();
-            const std::string_view sleep[] = {"SELECT SLEEP(25)"};
-            server.selectValue(sleep);
+            const std::string sleep = "SELECT SLEEP(" + std::to_string(parceldb::clusterTurnLeaseSeconds() + 5) + ")";
+            const std::string_view lines[] = {sleep};
+            server.selectValue(lines);
             return true;
         }
     } holder;
@@ -478,6 +490,7 @@ TEST_F(GaleraTest, ARunWhileRowsAreWrittenThroughTheOtherNodeStopsBeforeItsFirst
         ASSERT_FALSE(progress.targets.empty());
         EXPECT_NE(progress.targets.front().find(parceldb::kGaleraWritesNotKept), std::string::npos);
         EXPECT_EQ(first_.server->query(madeAt), tablesBefore) << "nothing was dropped";
+        waitForAppliedOrder(*first_.server);  // the rows written through the other node before the run
         EXPECT_EQ(first_.server->query("SELECT COUNT(*) FROM parceldb.varos WHERE vKod IN ('41001', '41002')"), "2\n");
         EXPECT_EQ(stuckBesideWrites(*first_.server), "");
         EXPECT_EQ(stuckBesideWrites(*second_.server), "");

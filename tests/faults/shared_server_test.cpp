@@ -35,8 +35,11 @@ PrivateServer& sharedServer() {
     return server;
 }
 
+// The probe runs with the program's own bounds; the shorter ones this test
+// program is given (tests/faults/CMakeLists.txt) are for the runs within it.
 std::string probeCommand() {
-    return "MYSQL_UNIX_PORT=" + shellQuoted(sharedServer().socketPath()) + " " + shellQuoted(PARCELDB_CREATION_PROBE);
+    return "env -u PARCELDB_TEST_BOUNDS MYSQL_UNIX_PORT=" + shellQuoted(sharedServer().socketPath()) + " " +
+           shellQuoted(PARCELDB_CREATION_PROBE);
 }
 
 std::string lines(const std::vector<std::string>& events) {
@@ -95,6 +98,7 @@ TEST_F(SharedServerTest, TwoRunsStartedTogetherTakeTurnsAndLeaveAWholeDatabase) 
               << " runs waited behind the other\n";
 }
 
+// The suite's one wait of the program's own bound for another run; others shorten it.
 TEST_F(SharedServerTest, ALockNameTakenByAnotherClientEndsInTheBusyMessageAfterTheBoundedWait) {
     OtherSession holder(sharedServer().clientCommand(), "SELECT GET_LOCK('parceldb-create', 0)");
     const std::string before = sharedServer().dumpParceldb();
@@ -110,6 +114,7 @@ TEST_F(SharedServerTest, ALockNameTakenByAnotherClientEndsInTheBusyMessageAfterT
     std::cout << "held lock name to the busy message: " << waited << " s\n";
 }
 
+// The suite's one wait of the program's own bound for a held table; others shorten it.
 TEST_F(SharedServerTest, ATableAnotherSessionHoldsEndsInTheLockMessageAndTheOtherTablesKeepTheirRows) {
     sharedServer().query("INSERT INTO parceldb.varos (vKod) VALUES ('40001'); INSERT INTO parceldb.munk (xaKod) VALUES ('1')");
     const std::string untouched = "SELECT (SELECT COUNT(*) FROM parceldb.varos), (SELECT COUNT(*) FROM parceldb.munk),"
@@ -163,9 +168,12 @@ TEST_F(SharedServerTest, AServerThatStopsAnsweringEndsInAReportAndOneRunRebuilds
 
     EXPECT_EQ(error, "SQL Error: Lost connection to server during query");
     EXPECT_FALSE(connection.isOpen());
-    EXPECT_LT(waited, 3.0 * parceldb::kConnectionSettings.readTimeout) << "bounded by the read timeout";
-    std::cout << "stopped server to the report: " << waited << " s (read bound "
-              << parceldb::kConnectionSettings.readTimeout << " s)\n";
+    // The shorter read bound this test program is given, not the program's own.
+    const unsigned int readBound = parceldb::readTimeoutSeconds();
+    ASSERT_LT(readBound, parceldb::kConnectionSettings.readTimeout);
+    EXPECT_GE(waited, readBound - 1.0) << "ended by the read timeout";
+    EXPECT_LT(waited, 3.0 * readBound) << "bounded by the read timeout";
+    std::cout << "stopped server to the report: " << waited << " s (read bound " << readBound << " s)\n";
 
     // The server may still be ending the lost session, lock and all: the next run then waits for it briefly.
     RecordingProgress next;

@@ -73,26 +73,38 @@ visible_window() {
 
 has_frame() { xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q =; }
 
-outside=0 checked=0
-# Records the frame of window $1 (called $2) and whether it lies inside the work area.
-check_frame() {
-    local id=$1 name=$2 info x y w h left right top bottom verdict
-    wait_until "the frame of $name" has_frame "$id"
-    sleep 0.1  # the window manager has placed it once it has framed it; a moment for the last move
-    info=$(xwininfo -id "$id")
+# The frame of window $1 as "X Y WIDTH HEIGHT".
+frame_of() {
+    local info x y w h left right top bottom
+    info=$(xwininfo -id "$1")
     x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
     y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
     w=$(sed -n 's/^  Width: *//p' <<<"$info")
     h=$(sed -n 's/^  Height: *//p' <<<"$info")
-    read -r left right top bottom < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
-    x=$((x - left)) y=$((y - top)) w=$((w + left + right)) h=$((h + top + bottom))
-    verdict=inside
+    read -r left right top bottom < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    echo "$((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))"
+}
+
+outside=0 checked=0
+# Records the frame of window $1 (called $2) and whether it lies inside the
+# work area. The window may still be moved once after it is framed, later
+# on a busy machine: a frame outside is looked at again for a few seconds.
+check_frame() {
+    local id=$1 name=$2 x y w h verdict end=$((SECONDS + 5))
+    wait_until "the frame of $name" has_frame "$id"
+    sleep 0.1  # the window manager has placed it once it has framed it; a moment for the last move
+    while :; do
+        read -r x y w h < <(frame_of "$id")
+        verdict=inside
+        if [ "$x" -lt "$area_x" ] || [ "$y" -lt "$area_y" ] ||
+            [ $((x + w)) -gt $((area_x + area_w)) ] || [ $((y + h)) -gt $((area_y + area_h)) ]; then
+            verdict=OUTSIDE
+        fi
+        [ "$verdict" = OUTSIDE ] && [ $SECONDS -lt $end ] || break
+        sleep 0.05
+    done
     checked=$((checked + 1))
-    if [ "$x" -lt "$area_x" ] || [ "$y" -lt "$area_y" ] ||
-        [ $((x + w)) -gt $((area_x + area_w)) ] || [ $((y + h)) -gt $((area_y + area_h)) ]; then
-        verdict=OUTSIDE
-        outside=$((outside + 1))
-    fi
+    [ "$verdict" = inside ] || outside=$((outside + 1))
     printf '%-16s %-10s %-4s %5s,%-5s %5sx%-5s %s\n' "$name" "$screen" "$scale" "$x" "$y" "$w" "$h" "$verdict"
 }
 

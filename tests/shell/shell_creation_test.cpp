@@ -48,6 +48,25 @@ namespace {
 // gives up on it (it takes well under a second).
 constexpr int kRunBoundMs = 30000;
 
+// The notice of a table another program holds once it has waited `seconds`:
+// the held-table wait is the shorter one this test program is given
+// (tests/shell/CMakeLists.txt).
+QString heldTableNotice(int seconds) {
+    return QString("A(z) „tabla” táblát valószínűleg egy másik program zárolja. Várakozás, legfeljebb %1 "
+                   "másodpercig… (eddig %2 mp)")
+        .arg(parceldb::tableLockWaitSeconds())
+        .arg(seconds);
+}
+
+// The seconds the notice line has counted so far, or -1 when it counts none.
+// Tests compare at least, not exactly: a busy machine may hold the window
+// past the second a count was shown.
+int countedSeconds(const QLabel& notice) {
+    static const QRegularExpression count(" \\(eddig (\\d+) mp\\)$");
+    const QRegularExpressionMatch match = count.match(notice.text());
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
 // Test-only: stands between the window and its own executor. Just before the
 // first statement that begins with `firstLine` is sent, `reached` runs on the
 // run's thread; the statements sent after that one are counted.
@@ -550,7 +569,7 @@ private slots:
         QVERIFY2(notice.text().startsWith(QString::fromUtf8(parceldb::kWaitingForOtherRun.data(),
                                                             qsizetype(parceldb::kWaitingForOtherRun.size()))),
                  qPrintable(notice.text()));
-        QTRY_VERIFY_WITH_TIMEOUT(notice.text().endsWith(" (eddig 2 mp)"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(countedSeconds(notice) >= 2, kRunBoundMs);
         QVERIFY(form->rect().contains(notice.geometry()));
         QVERIFY(notice.heightForWidth(notice.width()) <= notice.height());  // no line cut off
         QCOMPARE(progressTexts(*form), afterTables(0));
@@ -591,12 +610,13 @@ private slots:
         // the table, the bound and the seconds waited so far.
         QVERIFY(!create->isEnabled());
         QCOMPARE(form->cursor().shape(), Qt::BusyCursor);
-        QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), 1500);
-        QCOMPARE(notice.text(), QString("A(z) „tabla” táblát valószínűleg egy másik program zárolja. Várakozás, "
-                                        "legfeljebb 20 másodpercig… (eddig 1 mp)"));
-        QVERIFY(clock.elapsed() < 1500);
+        const int boundMs = parceldb::tableLockWaitSeconds() * 1000;
+        QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), boundMs);
+        const int counted = countedSeconds(notice);
+        QVERIFY2(counted >= 1 && counted * 1000 <= clock.elapsed(), qPrintable(notice.text()));
+        QCOMPARE(notice.text(), heldTableNotice(counted));
         QVERIFY(!create->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(notice.text().endsWith("(eddig 3 mp)"), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(countedSeconds(notice) >= 3, boundMs);
         QVERIFY(form->rect().contains(notice.geometry()));
         QVERIFY(notice.heightForWidth(notice.width()) <= notice.height());  // no line cut off
         // Screen readers get the same words.
@@ -613,7 +633,8 @@ private slots:
                                     "kattintson ismét a „Létrehoz” gombra.\nSQL Error: Lock wait timeout exceeded; "
                                     "try restarting transaction."));
         QCOMPARE(seen.icon, QMessageBox::Critical);
-        QVERIFY2(waited >= (parceldb::kTableLockWaitSeconds - 1) * 1000, qPrintable(QString::number(waited)));
+        QVERIFY(parceldb::tableLockWaitSeconds() < parceldb::kTableLockWaitSeconds);
+        QVERIFY2(waited >= (parceldb::tableLockWaitSeconds() - 1) * 1000, qPrintable(QString::number(waited)));
         qInfo("held table to the error report: %lld ms", waited);
         QCOMPARE(progressTexts(*form), afterTables(0));
         QVERIFY(form->isVisible());
@@ -631,7 +652,7 @@ private slots:
 
     // As the program starts by default: a backup folder, tables holding rows,
     // and another session holding `tabla`. The backup's lock waits for it:
-    // the notice names the table and the 20-second bound, screen readers meet
+    // the notice names the table and the bound, screen readers meet
     // it as a status bar with the same words, and the run goes on once the
     // table is free, keeping the rows in one file.
     void aHeldTableOnTheDefaultPath() {
@@ -652,10 +673,10 @@ private slots:
         ModalAnswer completion(messageBoxButNoQuestion(title), [](QWidget& box) { QTest::keyClick(&box, Qt::Key_Return); });
 
         clickCreate(*form);
-        QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), 1500);
-        QCOMPARE(notice.text(), QString("A(z) „tabla” táblát valószínűleg egy másik program zárolja. Várakozás, "
-                                        "legfeljebb 20 másodpercig… (eddig 1 mp)"));
-        QTRY_VERIFY_WITH_TIMEOUT(notice.text().endsWith("(eddig 3 mp)"), 5000);
+        const int boundMs = parceldb::tableLockWaitSeconds() * 1000;
+        QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), boundMs);
+        QCOMPARE(notice.text(), heldTableNotice(countedSeconds(notice)));
+        QTRY_VERIFY_WITH_TIMEOUT(countedSeconds(notice) >= 3, boundMs);
         QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(&notice));
         QCOMPARE(spoken->role(), QAccessible::StatusBar);
         QCOMPARE(spoken->text(QAccessible::Name), notice.text());
