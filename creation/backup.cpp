@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "connection/database_error.h"
+#include "connection/one_line.h"
 #include "connection/text_encoding.h"
 #include "creation/backup_file.h"
 #include "creation/backup_script.h"
@@ -26,18 +27,6 @@ namespace {
 constexpr std::string_view kUnlockTables = "UNLOCK TABLES";
 constexpr std::string_view kServer = "SELECT @@hostname, @@port";
 constexpr std::string_view kSubfolder = "/parceldb-create/backups";
-
-void execute(StatementExecutor& executor, std::string_view sql) {
-    const std::array<std::string_view, 1> lines{sql};
-    executor.execute(lines);
-}
-
-void eachRow(StatementExecutor& executor, std::string_view sql, const RowHandler& handler) {
-    const std::array<std::string_view, 1> lines{sql};
-    executor.selectRows(lines, handler);
-}
-
-std::string text(const std::optional<std::string_view>& value) { return value ? std::string(*value) : std::string(); }
 
 // Only letters, digits, dots and hyphens of the server's name go into a file name.
 std::string fileNamePart(std::string_view text) {
@@ -119,7 +108,7 @@ std::optional<KeptTables> BackupBeforeDrops::lockAndKeep(WaitListener& waits) {
         eachRow(executor_,
                 "SELECT table_name FROM information_schema.tables WHERE table_schema = 'parceldb' "
                 "AND table_type <> 'VIEW' AND table_name IN (" + names + ")",
-                [&found](ResultRow row) { found.push_back(text(row[0])); });
+                [&found](ResultRow row) { found.push_back(valueText(row[0])); });
     }
     if (found.empty()) return std::nullopt;
     // In creation order.
@@ -195,7 +184,7 @@ std::string BackupBeforeDrops::writeScriptFile(const std::string& database, cons
     path = *options_.folder;
     std::array<std::string, 2> server;
     eachRow(executor_, kServer, [&server](ResultRow row) {
-        for (std::size_t at = 0; at < server.size(); ++at) server[at] = text(row[at]);
+        for (std::size_t at = 0; at < server.size(); ++at) server[at] = valueText(row[at]);
     });
     std::string name = "parceldb-" + fileNamePart(server[0]);
     if (server[1] != "0") name += "-" + server[1];

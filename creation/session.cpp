@@ -1,16 +1,11 @@
 #include "creation/session.h"
 
-#include <array>
 #include <string>
+
+#include "connection/one_line.h"
 
 namespace parceldb {
 namespace {
-
-struct OneLine {
-    explicit OneLine(std::string value) : text(std::move(value)), line{text} {}
-    std::string text;
-    std::array<std::string_view, 1> line;
-};
 
 const std::string kLockName = "'parceldb-create'";
 const OneLine kSqlMode("SET SESSION sql_mode=''");
@@ -21,9 +16,9 @@ const OneLine kReleaseLock("SELECT RELEASE_LOCK(" + kLockName + ")");
 
 }  // namespace
 
-const Statement kSessionSetup[2] = {kSqlMode.line, kLockWaitTimeout.line};
-const Statement kTryRunLock = kTryLock.line;
-const Statement kWaitForRunLock = kWaitLock.line;
-const Statement kReleaseRunLock = kReleaseLock.line;
+const Statement kSessionSetup[2] = {kSqlMode, kLockWaitTimeout};
+const Statement kTryRunLock = kTryLock;
+const Statement kWaitForRunLock = kWaitLock;
+const Statement kReleaseRunLock = kReleaseLock;
 
 }  // namespace parceldb
