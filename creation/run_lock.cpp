@@ -83,10 +83,8 @@ RunLock::RunLock(StatementExecutor& executor, CreationProgress& progress, WaitLi
 }
 
 RunLock::~RunLock() {
-    if (!held_) return;
     try {
-        const WaitScope scope(waits_, serverWait());
-        executor_.execute(kReleaseRunLock);
+        release();
     } catch (...) {
     }
 }
@@ -96,6 +94,7 @@ void RunLock::forgetWhenLost(const DatabaseError& error) {
 }
 
 void RunLock::release() {
+    if (!held_) return;
     held_ = false;
     try {
         const WaitScope scope(waits_, serverWait());
@@ -128,19 +127,16 @@ ClusterTurn::ClusterTurn(StatementExecutor& executor, CreationProgress& progress
     try {
         keeper_ = std::make_unique<TurnKeeper>(std::move(keepersSession_));
     } catch (...) {
-        try {
-            release();
-        } catch (...) {
-        }
+        releaseQuietly();
         throw;
     }
 }
 
-ClusterTurn::~ClusterTurn() {
-    keeper_.reset();
-    if (!held_) return;
+ClusterTurn::~ClusterTurn() { releaseQuietly(); }
+
+void ClusterTurn::releaseQuietly() {
     try {
-        inner_.execute(kReleaseTurn);
+        release();
     } catch (...) {
     }
 }

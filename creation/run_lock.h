@@ -88,6 +88,8 @@ private:
 
     bool tryClaim();
     void renewWhenDue();
+    // On the way out of a failure: the lease runs out by itself.
+    void releaseQuietly();
 
     bool galeraNode_;
     bool held_ = false;
