@@ -144,7 +144,7 @@ int runRestoreCommand(const Invocation& invocation) {
         const StopOnSignal stopOnSignal;
         Connection server(defaultClientLibraryNames(), std::move(*connection));
         Query query(server);
-        StoppingExecutor stoppable(query);
+        StoppingExecutor stoppable(query, stopsOnSignal());
         StatusWatchedExecutor watched(stoppable, progress);
         if (runRestore(watched, progress, invocation.keptCopy) == RunOutcome::Declined) return kExitFailed;
     } catch (const RunInterrupted& interrupted) {
@@ -190,7 +190,7 @@ int runBatch(const Invocation& invocation) {
         const StopOnSignal stopOnSignal;
         Connection server(defaultClientLibraryNames(), std::move(*connection));
         Query query(server);
-        StoppingExecutor stoppable(query);
+        StoppingExecutor stoppable(query, stopsOnSignal());
         StatusWatchedExecutor watched(stoppable, progress);
         if (runCreation(watched, progress, account, invocation.backup, &recorder.kept) == RunOutcome::Declined) {
             recorder.finish(RunEnd::declined, kExitFailed);
