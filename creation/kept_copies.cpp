@@ -11,6 +11,7 @@
 #include "connection/database_error.h"
 #include "connection/one_line.h"
 #include "connection/text_encoding.h"
+#include "creation/backup_reading.h"
 #include "creation/schema_statements.h"
 #include "creation/sql_quoting.h"
 #include "creation/table_inspection.h"
@@ -24,12 +25,8 @@ using Row = std::vector<std::string>;
 // trigger in any character set) goes out as it is: in hexadecimal, read by
 // the server in the session's character_set_client.
 std::string exactly(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string sql = "EXECUTE IMMEDIATE X'";
-    for (unsigned char c : bytes) {
-        sql += kDigits[c >> 4];
-        sql += kDigits[c & 15];
-    }
+    appendHex(sql, bytes);
     return sql + "'";
 }
 
