@@ -122,8 +122,8 @@ public:
 
     RunOutcome run() {
         refuseTextsWithoutServerForm();
-        setUpSession();
-        lock_.emplace(executor_, progress_, waits_);
+        setUpSession(executor_, waits_);
+        turns_.emplace(executor_, progress_, waits_);
         try {
             checkServer();
             takeClusterTurn();
@@ -132,26 +132,20 @@ public:
         } catch (const DatabaseError& error) {
             throw reported(error);
         }
-        release();
+        turns_->release();
         progress_.showCompletionMessage(kCompletionMessage);
         progress_.closeMainWindow();
         return RunOutcome::Completed;
     }
 
 private:
-    StatementExecutor& server() { return turn_->executor(); }
+    StatementExecutor& server() { return turns_->executor(); }
 
     // A text with no form in the server's code page fails here, before the
     // server is asked for anything.
     void refuseTextsWithoutServerForm() const {
         for (Statement statement : uncontestedRunStatements(account_)) Query::statementText(statement);
         Query::statementText(kWaitForRunLock);
-    }
-
-    void setUpSession() {
-        executor_.renewIfStale();
-        const WaitScope scope(waits_, serverWait());
-        for (Statement statement : kSessionSetup) executor_.execute(statement);
     }
 
     void checkServer() {
@@ -162,11 +156,7 @@ private:
     }
 
     void takeClusterTurn() {
-        {
-            // Another run on another node of the cluster holds the turn.
-            const WaitScope scope(waits_, otherRunWait());
-            turn_.emplace(executor_, progress_, galeraNode_);
-        }
+        turns_->takeClusterTurn(galeraNode_);
         if (galeraNode_) {
             const WaitScope scope(waits_, databaseWait());
             clusterWrites_.emplace(server());
@@ -256,19 +246,8 @@ private:
     // The cluster's part in a failure, when it had one; otherwise a lock wait
     // explained above the server's text.
     DatabaseError reported(const DatabaseError& error) {
-        lock_->forgetWhenLost(error);
-        if (!turn_) return waits_.explained(error);
-        turn_->forgetWhenLost(error);
-        if (std::optional<DatabaseError> cause = turn_->clusterCause(error)) return *cause;
+        if (std::optional<DatabaseError> cause = turns_->clusterCause(error)) return *cause;
         return waits_.explained(error);
-    }
-
-    void release() {
-        {
-            const WaitScope scope(waits_, serverWait());
-            turn_->release();
-        }
-        lock_->release();
     }
 
     StatementExecutor& executor_;
@@ -281,9 +260,7 @@ private:
     ExplainedWaits waits_;
     bool galeraNode_ = false;
     bool referencesAmongTables_ = false;
-    // Given back in the reverse order: the cluster's turn before this server's.
-    std::optional<RunLock> lock_;
-    std::optional<ClusterTurn> turn_;
+    std::optional<RunTurns> turns_;
     std::optional<ClusterWritesWatch> clusterWrites_;
 };
 

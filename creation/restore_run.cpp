@@ -69,21 +69,11 @@ std::string restoredText(const RestorePlan& plan, const std::optional<std::strin
 }
 
 RunOutcome runRestore(StatementExecutor& executor, CreationProgress& progress, const std::optional<std::string>& name) {
-    executor.renewIfStale();
-    {
-        const WaitScope scope(progress, serverWait());
-        for (Statement statement : kSessionSetup) executor.execute(statement);
-    }
-    RunLock lock(executor, progress, progress);
-    std::optional<ClusterTurn> turn;
+    setUpSession(executor, progress);
+    RunTurns turns(executor, progress, progress);
     try {
-        bool galeraNode = false;
-        galeraNode = showTargetAndRefuseUnsuitable(executor, progress, progress, "");
-        {
-            const WaitScope scope(progress, otherRunWait());
-            turn.emplace(executor, progress, galeraNode);
-        }
-        StatementExecutor& server = turn->executor();
+        turns.takeClusterTurn(showTargetAndRefuseUnsuitable(executor, progress, progress, ""));
+        StatementExecutor& server = turns.executor();
         RestorePlan plan;
         {
             const WaitScope scope(progress, databaseWait());
@@ -100,16 +90,10 @@ RunOutcome runRestore(StatementExecutor& executor, CreationProgress& progress, c
         progress.firstDropDone();
         progress.showBackupLocation(restoredText(plan, setAsideIn));
     } catch (const DatabaseError& error) {
-        lock.forgetWhenLost(error);
-        if (turn) turn->forgetWhenLost(error);
-        if (std::optional<DatabaseError> cause = turn ? turn->clusterCause(error) : std::nullopt) throw *cause;
+        if (std::optional<DatabaseError> cause = turns.clusterCause(error)) throw *cause;
         throw;
     }
-    {
-        const WaitScope scope(progress, serverWait());
-        turn->release();
-    }
-    lock.release();
+    turns.release();
     progress.showCompletionMessage(kRestoreCompletionMessage);
     return RunOutcome::Completed;
 }

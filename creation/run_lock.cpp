@@ -227,4 +227,25 @@ void ClusterTurn::release() {
     }
 }
 
+void RunTurns::takeClusterTurn(bool galeraNode) {
+    // Another run on another node of the cluster holds the turn.
+    const WaitScope scope(waits_, otherRunWait());
+    turn_.emplace(executor_, progress_, galeraNode);
+}
+
+std::optional<DatabaseError> RunTurns::clusterCause(const DatabaseError& error) {
+    lock_.forgetWhenLost(error);
+    if (!turn_) return std::nullopt;
+    turn_->forgetWhenLost(error);
+    return turn_->clusterCause(error);
+}
+
+void RunTurns::release() {
+    {
+        const WaitScope scope(waits_, serverWait());
+        turn_->release();
+    }
+    lock_.release();
+}
+
 }  // namespace parceldb

@@ -21,4 +21,10 @@ const Statement kTryRunLock = kTryLock;
 const Statement kWaitForRunLock = kWaitLock;
 const Statement kReleaseRunLock = kReleaseLock;
 
+void setUpSession(StatementExecutor& executor, WaitListener& waits) {
+    executor.renewIfStale();
+    const WaitScope scope(waits, serverWait());
+    for (Statement statement : kSessionSetup) executor.execute(statement);
+}
+
 }  // namespace parceldb
