@@ -116,6 +116,27 @@ void reportKeptCopies(StatementExecutor& server, const Invocation& invocation, P
     progress.showBackupLocation(keptCopiesTotalText(keptCopiesTotal(server)));
 }
 
+// The connection of a run on the command line: while it lives, a signal
+// stops the run between statements (StopOnSignal), and the status line sees
+// each statement's wait.
+class BatchSession {
+public:
+    BatchSession(ConnectionOptions options, PrintingProgress& progress)
+        : connection_(defaultClientLibraryNames(), std::move(options)), query_(connection_),
+          stoppable_(query_, stopsOnSignal()), watched_(stoppable_, progress) {}
+
+    StatementExecutor& run() { return watched_; }
+    // Once the run is over: neither stopped nor watched.
+    StatementExecutor& afterRun() { return query_; }
+
+private:
+    const StopOnSignal stopOnSignal_;
+    Connection connection_;
+    Query query_;
+    StoppingExecutor stoppable_;
+    StatusWatchedExecutor watched_;
+};
+
 // The question before a restore, or its refusal without a terminal, as for a run.
 bool restoreMayGoOn(StatementExecutor& server, std::string_view target, const Invocation& invocation,
                     PrintingProgress& progress) {
@@ -141,12 +162,8 @@ int runRestoreCommand(const Invocation& invocation) {
     });
     printing = &progress;
     try {
-        const StopOnSignal stopOnSignal;
-        Connection server(defaultClientLibraryNames(), std::move(*connection));
-        Query query(server);
-        StoppingExecutor stoppable(query);
-        StatusWatchedExecutor watched(stoppable, progress);
-        if (runRestore(watched, progress, invocation.keptCopy) == RunOutcome::Declined) return kExitFailed;
+        BatchSession session(std::move(*connection), progress);
+        if (runRestore(session.run(), progress, invocation.keptCopy) == RunOutcome::Declined) return kExitFailed;
     } catch (const RunInterrupted& interrupted) {
         progress.stopStatus();
         printError(kRestoreNotDone);
@@ -187,16 +204,12 @@ int runBatch(const Invocation& invocation) {
         &recorder);
     printing = &progress;
     try {
-        const StopOnSignal stopOnSignal;
-        Connection server(defaultClientLibraryNames(), std::move(*connection));
-        Query query(server);
-        StoppingExecutor stoppable(query);
-        StatusWatchedExecutor watched(stoppable, progress);
-        if (runCreation(watched, progress, account, invocation.backup, &recorder.kept) == RunOutcome::Declined) {
+        BatchSession session(std::move(*connection), progress);
+        if (runCreation(session.run(), progress, account, invocation.backup, &recorder.kept) == RunOutcome::Declined) {
             recorder.finish(RunEnd::declined, kExitFailed);
             return kExitFailed;
         }
-        reportKeptCopies(query, invocation, progress);
+        reportKeptCopies(session.afterRun(), invocation, progress);
     } catch (const RunInterrupted& interrupted) {
         progress.stopStatus();
         printError(stoppedText(progress));

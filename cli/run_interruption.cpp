@@ -25,54 +25,20 @@ void requestStop(int signal) {
     raise(signal);
 }
 
-void throwIfStopped(Statement lines = {}) {
-    if (stopSignal != 0 && lines.data() != kReleaseRunLock.data()) throw RunInterrupted{stopSignal};
+void throwIfStopped() {
+    if (stopSignal != 0) throw RunInterrupted{stopSignal};
 }
 
 }  // namespace
 
 StopOnSignal::StopOnSignal() {
     stopSignal = 0;
-    struct sigaction stop {};
-    stop.sa_handler = requestStop;
-    sigemptyset(&stop.sa_mask);
-    for (int stopping : kStoppingSignals) sigaddset(&stop.sa_mask, stopping);
     // The statement in progress goes on: a read from the server is resumed.
-    stop.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &stop, &previousInterrupt_);
-    sigaction(SIGTERM, &stop, &previousTerminate_);
-    sigaction(SIGHUP, &stop, &previousHangUp_);
-}
-
-StopOnSignal::~StopOnSignal() {
-    sigaction(SIGINT, &previousInterrupt_, nullptr);
-    sigaction(SIGTERM, &previousTerminate_, nullptr);
-    sigaction(SIGHUP, &previousHangUp_, nullptr);
+    handlers_.emplace(kStoppingSignals, requestStop, SignalHandlers::Reads::resumed);
 }
 
 int StopOnSignal::requested() { return stopSignal; }
 
-void StoppingExecutor::renewIfStale() {
-    throwIfStopped();
-    ForwardingExecutor::renewIfStale();
-}
-
-void StoppingExecutor::execute(Statement lines) {
-    throwIfStopped(lines);
-    ForwardingExecutor::execute(lines);
-}
-
-std::optional<std::string> StoppingExecutor::selectValue(Statement lines) {
-    throwIfStopped(lines);
-    return ForwardingExecutor::selectValue(lines);
-}
-
-void StoppingExecutor::selectRows(Statement lines, const RowHandler& eachRow) {
-    throwIfStopped(lines);
-    ForwardingExecutor::selectRows(lines, [&eachRow](ResultRow row) {
-        throwIfStopped();
-        eachRow(row);
-    });
-}
+StoppingExecutor::Stops stopsOnSignal() { return {throwIfStopped, kReleaseRunLock, true}; }
 
 }  // namespace parceldb::cli

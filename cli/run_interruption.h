@@ -1,8 +1,9 @@
 #pragma once
 
-#include <csignal>
+#include <optional>
 
-#include "connection/statement.h"
+#include "creation/signal_handlers.h"
+#include "creation/stopping_executor.h"
 
 namespace parceldb::cli {
 
@@ -20,29 +21,17 @@ struct RunInterrupted {
 class StopOnSignal {
 public:
     StopOnSignal();
-    ~StopOnSignal();
-    StopOnSignal(const StopOnSignal&) = delete;
-    StopOnSignal& operator=(const StopOnSignal&) = delete;
 
     // The signal that asked for the stop, or 0.
     static int requested();
 
 private:
-    struct sigaction previousInterrupt_ {};
-    struct sigaction previousTerminate_ {};
-    struct sigaction previousHangUp_ {};
+    std::optional<SignalHandlers> handlers_;
 };
 
-// Throws RunInterrupted before each statement once a stop is requested, but
-// lets the release of the run's turn through, so that another run need not
-// wait for this program's connection to close.
-class StoppingExecutor : public ForwardingExecutor {
-public:
-    using ForwardingExecutor::ForwardingExecutor;
-    void renewIfStale() override;
-    void execute(Statement lines) override;
-    std::optional<std::string> selectValue(Statement lines) override;
-    void selectRows(Statement lines, const RowHandler& eachRow) override;
-};
+// The stops of a batch run's StoppingExecutor: before each statement but the
+// release of the run's turn, and at each row of a long read, once a signal
+// has asked for it (RunInterrupted).
+StoppingExecutor::Stops stopsOnSignal();
 
 }  // namespace parceldb::cli

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstdio>
 
+#include "creation/signal_handlers.h"
+
 namespace parceldb::cli {
 namespace {
 
@@ -40,21 +42,10 @@ void endAtSignal(int signal) {
 // program with the usual status 128 + signal, the terminal as it was found.
 class EndingSignals {
 public:
-    EndingSignals() {
-        struct sigaction ending {};
-        ending.sa_handler = endAtSignal;
-        sigemptyset(&ending.sa_mask);
-        for (int signal : kEndingSignals) sigaddset(&ending.sa_mask, signal);
-        for (std::size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &ending, &previous_[i]);
-    }
-    ~EndingSignals() {
-        for (std::size_t i = 0; i < kEndingSignals.size(); ++i) sigaction(kEndingSignals[i], &previous_[i], nullptr);
-    }
-    EndingSignals(const EndingSignals&) = delete;
-    EndingSignals& operator=(const EndingSignals&) = delete;
+    EndingSignals() : handlers_(kEndingSignals, endAtSignal, SignalHandlers::Reads::interrupted) {}
 
 private:
-    std::array<struct sigaction, kEndingSignals.size()> previous_{};
+    SignalHandlers handlers_;
 };
 
 // A descriptor that closes itself.

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "connection/database_error.h"
+#include "connection/joined.h"
 
 namespace parceldb {
 namespace {
@@ -35,15 +36,6 @@ bool lookUpAll(void* handle, ClientApi& api) {
            lookUp(handle, "mysql_fetch_lengths", api.fetchLengths) &&
            lookUp(handle, "mysql_num_fields", api.fieldCountOfResult) &&
            lookUp(handle, "mysql_ping", api.ping) && lookUp(handle, "mysql_get_host_info", api.hostInfo);
-}
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string list;
-    for (const std::string& name : names) {
-        if (!list.empty()) list += ", ";
-        list += name;
-    }
-    return list;
 }
 
 }  // namespace

@@ -52,15 +52,15 @@ std::string convert(const char* to, const char* from, std::string_view input, On
     return output;
 }
 
-// Both code pages write ASCII as ASCII: most texts need no converter at all.
-bool plainAscii(std::string_view text) {
+}  // namespace
+
+bool isPlainAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-}  // namespace
-
 std::string utf8ToWindows1250(std::string_view utf8) {
-    if (plainAscii(utf8)) return std::string(utf8);
+    // Both code pages write ASCII as ASCII: most texts need no converter at all.
+    if (isPlainAscii(utf8)) return std::string(utf8);
     return convert(kServerCodePage, "UTF-8", utf8, [](std::string&, size_t offset) {
         throw std::invalid_argument("a szöveg nem írható át Windows-1250 (cp1250) kódolásba: a(z) " +
                                     std::to_string(offset + 1) + ". bájtnál kezdődő karakternek nincs ilyen alakja.");
@@ -68,7 +68,7 @@ std::string utf8ToWindows1250(std::string_view utf8) {
 }
 
 std::string windows1250ToUtf8(std::string_view bytes) {
-    if (plainAscii(bytes)) return std::string(bytes);
+    if (isPlainAscii(bytes)) return std::string(bytes);
     return convert("UTF-8", kServerCodePage, bytes,
                    [](std::string& output, size_t) { output.append(kReplacementCharacter); });
 }

@@ -13,5 +13,7 @@ std::string windows1250ToUtf8(std::string_view bytes);
 // Text in the process's locale character set (taken as UTF-8 in the C
 // locale); bytes with no meaning in it become U+FFFD.
 std::string localToUtf8(std::string_view bytes);
+// Nothing but 7-bit ASCII, which reads the same in every code page here.
+bool isPlainAscii(std::string_view text);
 
 }  // namespace parceldb

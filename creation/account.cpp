@@ -27,31 +27,35 @@ bool isValidAccountPassword(std::string_view password) {
     return std::all_of(password.begin(), password.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
-void AccountStatements::OneLine::set(std::string value) {
-    text = std::move(value);
-    line = {text};
-}
+namespace {
 
-AccountStatements::AccountStatements(const AccountOptions& account) {
+// The account's name, once its host and password have passed.
+std::string checkedAccountName(const AccountOptions& account) {
     if (!isValidAccountHost(account.host)) {
         throw std::invalid_argument("not a host name, address or pattern: " + account.host);
     }
     if (account.password && !isValidAccountPassword(*account.password)) {
         throw std::invalid_argument(std::string(kAccountPasswordRule));
     }
-    const std::string name = accountName(account.host);
-    createUser_.set("CREATE USER IF NOT EXISTS " + name);
-    if (account.password) {
-        setPassword_.emplace();
-        setPassword_->set("ALTER USER " + name + " IDENTIFIED BY " + stringLiteral(*account.password));
-    }
-    // For `localhost` these are the grant's usual bytes.
-    grant_.set("GRANT ALL ON `parceldb`.* TO " + name + "; ");
+    return accountName(account.host);
 }
 
+std::optional<OneLine> passwordSetting(const AccountOptions& account) {
+    if (!account.password) return std::nullopt;
+    return OneLine("ALTER USER " + accountName(account.host) + " IDENTIFIED BY " + stringLiteral(*account.password));
+}
+
+}  // namespace
+
+AccountStatements::AccountStatements(const AccountOptions& account)
+    : createUser_("CREATE USER IF NOT EXISTS " + checkedAccountName(account)),
+      setPassword_(passwordSetting(account)),
+      // For `localhost` these are the grant's usual bytes.
+      grant_("GRANT ALL ON `parceldb`.* TO " + accountName(account.host) + "; ") {}
+
 std::vector<Statement> AccountStatements::preparation() const {
-    std::vector<Statement> statements{createUser_.line};
-    if (setPassword_) statements.push_back(setPassword_->line);
+    std::vector<Statement> statements{createUser_};
+    if (setPassword_) statements.push_back(*setPassword_);
     return statements;
 }
 

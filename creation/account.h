@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "connection/one_line.h"
 #include "connection/statement.h"
 
 namespace parceldb {
@@ -43,15 +43,9 @@ public:
     // Before the grant: creates the account when it is missing, then sets the
     // password when one is given.
     std::vector<Statement> preparation() const;
-    Statement grant() const { return grant_.line; }
+    Statement grant() const { return grant_; }
 
 private:
-    struct OneLine {
-        std::string text;
-        std::array<std::string_view, 1> line;
-        void set(std::string value);
-    };
-
     OneLine createUser_;
     std::optional<OneLine> setPassword_;
     OneLine grant_;

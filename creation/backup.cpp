@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <ctime>
 #include <system_error>
 
 #include "connection/database_error.h"
+#include "connection/one_line.h"
 #include "connection/text_encoding.h"
 #include "creation/backup_file.h"
 #include "creation/backup_script.h"
@@ -27,18 +27,6 @@ constexpr std::string_view kUnlockTables = "UNLOCK TABLES";
 constexpr std::string_view kServer = "SELECT @@hostname, @@port";
 constexpr std::string_view kSubfolder = "/parceldb-create/backups";
 
-void execute(StatementExecutor& executor, std::string_view sql) {
-    const std::array<std::string_view, 1> lines{sql};
-    executor.execute(lines);
-}
-
-void eachRow(StatementExecutor& executor, std::string_view sql, const RowHandler& handler) {
-    const std::array<std::string_view, 1> lines{sql};
-    executor.selectRows(lines, handler);
-}
-
-std::string text(const std::optional<std::string_view>& value) { return value ? std::string(*value) : std::string(); }
-
 // Only letters, digits, dots and hyphens of the server's name go into a file name.
 std::string fileNamePart(std::string_view text) {
     std::string part;
@@ -47,6 +35,34 @@ std::string fileNamePart(std::string_view text) {
         part += plain ? c : '_';
     }
     return part.empty() ? "kiszolgalo" : part;
+}
+
+// Tables exactly as a run leaves them hold nothing of the user's.
+bool holdUserData(StatementExecutor& executor) {
+    std::string waitingFor;
+    const TablesInspection inspection = inspectTables(executor, RowCounting::upToTwo, waitingFor);
+    return std::any_of(inspection.tables.begin(), inspection.tables.end(),
+                       [&inspection](const TableState& state) { return inspection.holdsUserData(state); });
+}
+
+struct ServerName {
+    std::string host, port;
+};
+
+ServerName serverName(StatementExecutor& executor) {
+    ServerName server;
+    eachRow(executor, kServer, [&server](ResultRow row) {
+        server.host = valueText(row[0]);
+        server.port = valueText(row[1]);
+    });
+    return server;
+}
+
+// parceldb-HOST[-PORT]-DATE-TIME.sql
+std::string backupFileName(const ServerName& server) {
+    std::string name = "parceldb-" + fileNamePart(server.host);
+    if (server.port != "0") name += "-" + server.port;
+    return name + "-" + localTime("%Y%m%d-%H%M%S") + ".sql";
 }
 
 // A comment line of the script ends at the first line break; none may hide in what it quotes.
@@ -111,36 +127,50 @@ BackupBeforeDrops::~BackupBeforeDrops() {
 std::optional<KeptTables> BackupBeforeDrops::lockAndKeep(WaitListener& waits) {
     if (!options_.folder) return std::nullopt;
     waits_ = &waits;
+    const std::vector<std::string> found = tablesFound(waits);
+    if (found.empty()) return std::nullopt;
+    const std::vector<std::string> existing = inCreationOrder(found);
+    if (!lockWithKeptDatabaseReady(existing, waits)) return std::nullopt;
+    if (!emptyKept_) return writeFile(existing);
+    return moveIntoKept(existing, waits);
+}
+
+std::vector<std::string> BackupBeforeDrops::tablesFound(WaitListener& waits) {
     const std::string names = elevenNameLiterals();
     std::vector<std::string> found;
-    {
-        const WaitScope scope(waits, databaseWait());
-        refuseWhatCannotMove(executor_);
-        eachRow(executor_,
-                "SELECT table_name FROM information_schema.tables WHERE table_schema = 'parceldb' "
-                "AND table_type <> 'VIEW' AND table_name IN (" + names + ")",
-                [&found](ResultRow row) { found.push_back(text(row[0])); });
-    }
-    if (found.empty()) return std::nullopt;
-    // In creation order.
+    const WaitScope scope(waits, databaseWait());
+    refuseWhatCannotMove(executor_);
+    eachRow(executor_,
+            "SELECT table_name FROM information_schema.tables WHERE table_schema = 'parceldb' "
+            "AND table_type <> 'VIEW' AND table_name IN (" + names + ")",
+            [&found](ResultRow row) { found.push_back(valueText(row[0])); });
+    return found;
+}
+
+std::vector<std::string> BackupBeforeDrops::inCreationOrder(const std::vector<std::string>& found) {
     std::vector<std::string> existing;
     for (const TableStatements& statements : tableStatements()) {
         if (std::find(found.begin(), found.end(), statements.name) != found.end()) existing.emplace_back(statements.name);
     }
+    return existing;
+}
 
+bool BackupBeforeDrops::lockWithKeptDatabaseReady(const std::vector<std::string>& existing, WaitListener& waits) {
     // A database cannot be made under LOCK TABLES: when the tables turn out
     // to hold the user's data, the locks go, the kept database is made, and
     // the tables are locked and looked at once more.
     bool mayMakeDatabase = true;
     for (;;) {
-        if (!lockAndLook(existing, waits)) return std::nullopt;
-        if (emptyKept_ || !mayMakeDatabase) break;
+        if (!lockAndLook(existing, waits)) return false;
+        if (emptyKept_ || !mayMakeDatabase) return true;
         giveBackQuietly();
         const WaitScope scope(waits, databaseWait());
         emptyKept_ = createKeptDatabase(executor_);
         mayMakeDatabase = emptyKept_.has_value();
     }
-    if (!emptyKept_) return writeFile(existing);
+}
+
+KeptTables BackupBeforeDrops::moveIntoKept(const std::vector<std::string>& existing, WaitListener& waits) {
     const std::string kept = *emptyKept_;
     moveIntoKeptDatabase(executor_, kept, existing, locked_, waits);
     kept_ = kept;
@@ -151,21 +181,29 @@ std::optional<KeptTables> BackupBeforeDrops::lockAndKeep(WaitListener& waits) {
 }
 
 bool BackupBeforeDrops::lockAndLook(const std::vector<std::string>& existing, WaitListener& waits) {
+    lockTables(existing, waits);
+    // Under the run's own write locks nothing but the server can hold the
+    // statements up; without them, any table of the database can.
+    const WaitScope scope(waits, locked_ ? serverWait() : databaseWait());
+    putStandIns(existing);
+    return holdUserData(executor_);
+}
+
+void BackupBeforeDrops::lockTables(const std::vector<std::string>& existing, WaitListener& waits) {
     // All at once when no other session holds any of them; otherwise the
     // lock grows one table at a time, so that a wait for a table that
     // another session holds names that table.
     std::optional<WaitScope> scope;
     scope.emplace(waits, databaseWait());
     try {
-        if (!options_.withoutTableLocks && !lockAllAtOnce(existing)) {
-            std::string lockList;
-            for (const std::string& name : existing) {
-                lockList += (lockList.empty() ? "" : ", ") + inParceldb(name) + " WRITE";
-                scope.reset();
-                scope.emplace(waits, tableWait(name));
-                execute(executor_, "LOCK TABLES " + lockList);
-                locked_ = true;
-            }
+        if (options_.withoutTableLocks || lockAllAtOnce(existing)) return;
+        std::string lockList;
+        for (const std::string& name : existing) {
+            lockList += (lockList.empty() ? "" : ", ") + inParceldb(name) + " WRITE";
+            scope.reset();
+            scope.emplace(waits, tableWait(name));
+            execute(executor_, "LOCK TABLES " + lockList);
+            locked_ = true;
         }
     } catch (const DatabaseError& error) {
         // A table another session holds is named by the run; a table that
@@ -173,37 +211,26 @@ bool BackupBeforeDrops::lockAndLook(const std::vector<std::string>& existing, Wa
         if (error.errorNumber() == ER_LOCK_WAIT_TIMEOUT || error.connectionLost()) throw;
         throw DatabaseError(error.errorNumber(), backupFailedText(*options_.folder, error.what()));
     }
-    // Under the run's own write locks nothing but the server can hold the
-    // statements up; without them, any table of the database can.
-    scope.reset();
-    scope.emplace(waits, locked_ ? serverWait() : databaseWait());
+}
+
+void BackupBeforeDrops::putStandIns(const std::vector<std::string>& existing) {
+    if (!locked_) return;
     for (const TableStatements& statements : tableStatements()) {
-        if (!locked_) break;
         if (std::find(existing.begin(), existing.end(), statements.name) != existing.end()) continue;
         execute(executor_, "CREATE TEMPORARY TABLE " + inParceldb(statements.name) + " (`standIn` int)");
         standIns_.emplace_back(statements.name);
     }
-    // Tables exactly as a run leaves them hold nothing of the user's.
-    std::string waitingFor;
-    const TablesInspection inspection = inspectTables(executor_, RowCounting::upToTwo, waitingFor);
-    return std::any_of(inspection.tables.begin(), inspection.tables.end(),
-                       [&inspection](const TableState& state) { return inspection.holdsUserData(state); });
 }
 
 std::string BackupBeforeDrops::writeScriptFile(const std::string& database, const std::vector<std::string>& tables,
                                                const ScriptProgress& progress, std::string& path) {
     path = *options_.folder;
-    std::array<std::string, 2> server;
-    eachRow(executor_, kServer, [&server](ResultRow row) {
-        for (std::size_t at = 0; at < server.size(); ++at) server[at] = text(row[at]);
-    });
-    std::string name = "parceldb-" + fileNamePart(server[0]);
-    if (server[1] != "0") name += "-" + server[1];
-    name += "-" + localTime("%Y%m%d-%H%M%S") + ".sql";
+    const ServerName server = serverName(executor_);
+    const std::string name = backupFileName(server);
     path += "/" + name;
     BackupFile file(*options_.folder, name);
     file.write("-- parceldb-create: a „parceldb” adatbázis táblái a törlésük előtt\n"
-               "-- Kiszolgáló: " + commentText(server[0]) + ", idő: " + localTime("%Y-%m-%d %H:%M:%S") + "\n"
+               "-- Kiszolgáló: " + commentText(server.host) + ", idő: " + localTime("%Y-%m-%d %H:%M:%S") + "\n"
                "-- Visszaállítás: mariadb < " + commentText(file.path()) + "\n");
     writeScript(executor_, file, database, tables, progress);
     file.write("\n-- A mentés teljes.\n");

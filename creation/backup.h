@@ -94,11 +94,24 @@ public:
     std::vector<std::string> removeLeftovers();
 
 private:
+    // Those of the eleven that are tables (of any kind but a view), once
+    // nothing in the way of moving them has been found; and those in creation order.
+    std::vector<std::string> tablesFound(WaitListener& waits);
+    static std::vector<std::string> inCreationOrder(const std::vector<std::string>& found);
+    // Locks `existing` and looks at them; when they hold the user's data,
+    // also makes the kept database first, where the login may. False when
+    // they hold nothing of the user's.
+    bool lockWithKeptDatabaseReady(const std::vector<std::string>& existing, WaitListener& waits);
+    // Moves `existing`, locked, into the kept database made for them.
+    KeptTables moveIntoKept(const std::vector<std::string>& existing, WaitListener& waits);
     // LOCK TABLES … NOWAIT: false when another session holds one of them.
     bool lockAllAtOnce(const std::vector<std::string>& tables);
     // Locks `existing` (unless without table locks) and puts stand-ins in
     // for the others; true when one of them holds the user's data.
     bool lockAndLook(const std::vector<std::string>& existing, WaitListener& waits);
+    void lockTables(const std::vector<std::string>& existing, WaitListener& waits);
+    // Under the locks, for those of the eleven that do not exist.
+    void putStandIns(const std::vector<std::string>& existing);
     std::optional<KeptTables> writeFile(const std::vector<std::string>& existing);
     // Writes `tables` of `database` into a new file of the folder; returns
     // its path, and the path it was to have through `path` when it fails.

@@ -3,17 +3,11 @@
 #include <vector>
 
 #include "connection/database_error.h"
+#include "connection/one_line.h"
 #include "creation/backup_reading.h"
 #include "creation/sql_quoting.h"
 
 namespace parceldb {
-
-using script_reading::execute;
-using script_reading::inDatabase;
-using script_reading::inTables;
-using script_reading::readRows;
-using script_reading::text;
-
 namespace {
 
 // The members of an ENUM or SET type as SHOW CREATE TABLE quotes them:
@@ -55,7 +49,7 @@ std::string withLettersBeyondTheBmp(StatementExecutor& executor, std::string_vie
                  " AND CHARACTER_SET_NAME IN ('utf8mb4', 'utf16', 'utf16le', 'utf32') AND (COLUMN_DEFAULT LIKE '''%?%' "
                  "OR (DATA_TYPE IN ('enum', 'set') AND COLUMN_TYPE LIKE '%?%'))",
              table, [&columns](ResultRow row) {
-                 columns.push_back({text(row[0]), text(row[1]), text(row[2]), text(row[3])});
+                 columns.push_back({valueText(row[0]), valueText(row[1]), valueText(row[2]), valueText(row[3])});
              });
     const std::string copy = inDatabase(database, "parceldb_create_letters");
     for (const Damaged& column : columns) {
@@ -82,7 +76,7 @@ std::string withLettersBeyondTheBmp(StatementExecutor& executor, std::string_vie
                     table,
                     [&type](ResultRow row) {
                         if (type.back() != '(') type += ',';
-                        type += stringLiteral(text(row[0]));
+                        type += stringLiteral(valueText(row[0]));
                     });
                 type += ")";
                 execute(executor, "DELETE FROM " + copy);
@@ -90,7 +84,7 @@ std::string withLettersBeyondTheBmp(StatementExecutor& executor, std::string_vie
             if (defaultValue.starts_with('\'') && defaultValue.find('?') != std::string::npos) {
                 execute(executor, "INSERT INTO " + copy + " () VALUES ()");
                 readRows(executor, "SELECT CONVERT(" + name + " USING utf8mb4) FROM " + copy, table,
-                         [&defaultValue](ResultRow row) { defaultValue = stringLiteral(text(row[0])); });
+                         [&defaultValue](ResultRow row) { defaultValue = stringLiteral(valueText(row[0])); });
             }
         } catch (...) {
             try {

@@ -140,21 +140,8 @@ void removeThenEnd(int signal) {
 
 }  // namespace
 
-TemporaryBackupRemovedAtSignals::TemporaryBackupRemovedAtSignals() {
-    for (int signal : kEndingSignals) {
-        struct sigaction current {};
-        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
-        struct sigaction removal {};
-        removal.sa_handler = removeThenEnd;
-        sigemptyset(&removal.sa_mask);
-        removal.sa_flags = SA_RESTART;
-        if (sigaction(signal, &removal, nullptr) == 0) taken_.push_back(signal);
-    }
-}
-
-TemporaryBackupRemovedAtSignals::~TemporaryBackupRemovedAtSignals() {
-    for (int signal : taken_) std::signal(signal, SIG_DFL);
-}
+TemporaryBackupRemovedAtSignals::TemporaryBackupRemovedAtSignals()
+    : handlers_(kEndingSignals, removeThenEnd, SignalHandlers::Reads::resumed, SignalHandlers::Taking::whereUsual) {}
 
 BackupFile::BackupFile(std::string folder, std::string name, RenameWithoutReplacing rename)
     : folder_(std::move(folder)), path_(folder_ + "/" + name), rename_(rename) {

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "creation/signal_handlers.h"
+
 namespace parceldb {
 
 // Gives the file `from` the name `to` unless `to` exists; 0 or -1 with errno,
@@ -73,12 +75,9 @@ void removeTemporaryBackupFile() noexcept;
 class TemporaryBackupRemovedAtSignals {
 public:
     TemporaryBackupRemovedAtSignals();
-    ~TemporaryBackupRemovedAtSignals();
-    TemporaryBackupRemovedAtSignals(const TemporaryBackupRemovedAtSignals&) = delete;
-    TemporaryBackupRemovedAtSignals& operator=(const TemporaryBackupRemovedAtSignals&) = delete;
 
 private:
-    std::vector<int> taken_;
+    SignalHandlers handlers_;
 };
 
 }  // namespace parceldb

@@ -1,33 +1,26 @@
 #include "creation/backup_reading.h"
 
-#include <algorithm>
-#include <array>
 
 #include "connection/database_error.h"
+#include "connection/one_line.h"
+#include "connection/text_encoding.h"
 #include "creation/sql_quoting.h"
 
-namespace parceldb::script_reading {
+namespace parceldb {
 namespace {
 
 constexpr std::string_view kStatementVariable = "@parceldb_create_statement";
 constexpr std::string_view kStatementName = "parceldb_create_statement";
 
-bool isAscii(std::string_view sql) {
-    return std::all_of(sql.begin(), sql.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 std::string warningsText(StatementExecutor& executor) {
     std::string warnings;
-    const std::array<std::string_view, 1> show{"SHOW WARNINGS"};
-    executor.selectRows(show, [&warnings](ResultRow row) {
-        warnings += (warnings.empty() ? "" : "; ") + text(row[2]);
+    eachRow(executor, "SHOW WARNINGS", [&warnings](ResultRow row) {
+        warnings += (warnings.empty() ? "" : "; ") + valueText(row[2]);
     });
     return warnings;
 }
 
 }  // namespace
-
-std::string text(const std::optional<std::string_view>& value) { return value ? std::string(*value) : std::string(); }
 
 void appendHex(std::string& out, std::string_view bytes) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -40,14 +33,9 @@ void appendHex(std::string& out, std::string_view bytes) {
     }
 }
 
-void execute(StatementExecutor& executor, std::string_view sql) {
-    const std::array<std::string_view, 1> lines{sql};
-    executor.execute(lines);
-}
-
 void readRows(StatementExecutor& executor, std::string_view sql, std::string_view table, const RowHandler& handler,
-              Warnings warnings) {
-    const bool prepared = !isAscii(sql);
+              WarningsOnRead warnings) {
+    const bool prepared = !isPlainAscii(sql);
     if (prepared) {
         std::string hex = "SET " + std::string(kStatementVariable) + " = X'";
         appendHex(hex, sql);
@@ -55,10 +43,9 @@ void readRows(StatementExecutor& executor, std::string_view sql, std::string_vie
         execute(executor, "PREPARE " + std::string(kStatementName) + " FROM " + std::string(kStatementVariable));
     }
     const std::string run = prepared ? "EXECUTE " + std::string(kStatementName) : std::string(sql);
-    const std::array<std::string_view, 1> lines{run};
-    executor.selectRows(lines, handler);
-    const std::array<std::string_view, 1> count{"SELECT @@warning_count"};
-    const std::optional<std::string> warned = warnings == Warnings::fail ? executor.selectValue(count) : "0";
+    eachRow(executor, run, handler);
+    const std::optional<std::string> warned =
+        warnings == WarningsOnRead::fail ? executor.selectValue(OneLine("SELECT @@warning_count")) : "0";
     if (warned && *warned != "0") {
         throw DatabaseError(0, "a „" + std::string(table) + "” tábla olvasásakor a kiszolgáló figyelmeztetett (" +
                                    warningsText(executor) + ")");
@@ -74,4 +61,4 @@ std::string inTables(std::string_view database, std::string_view table) {
     return "TABLE_SCHEMA = " + stringLiteral(database) + " AND TABLE_NAME = " + stringLiteral(table);
 }
 
-}  // namespace parceldb::script_reading
+}  // namespace parceldb

@@ -1,7 +1,6 @@
 #include "creation/backup_script.h"
 
 #include <algorithm>
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <numeric>
@@ -12,19 +11,12 @@
 
 #include "connection/connection_settings.h"
 #include "connection/database_error.h"
+#include "connection/one_line.h"
 #include "creation/backup_definition.h"
 #include "creation/backup_reading.h"
 #include "creation/sql_quoting.h"
 
 namespace parceldb {
-
-using script_reading::appendHex;
-using script_reading::execute;
-using script_reading::inDatabase;
-using script_reading::inTables;
-using script_reading::readRows;
-using script_reading::text;
-
 namespace {
 
 // What mariadb-dump also sets for its restore: the file's own character set,
@@ -161,8 +153,8 @@ TableShape shapeOf(StatementExecutor& executor, std::string_view database, std::
     TableShape shape;
     readRows(executor, "SELECT TABLE_TYPE, ENGINE FROM information_schema.TABLES WHERE " + inTables(database, table),
              table, [&shape](ResultRow row) {
-                 shape.versioned = text(row[0]) == "SYSTEM VERSIONED";
-                 shape.merge = text(row[1]) == "MRG_MyISAM";
+                 shape.versioned = valueText(row[0]) == "SYSTEM VERSIONED";
+                 shape.merge = valueText(row[1]) == "MRG_MyISAM";
              });
     // Generated columns are made anew by the restore; the period's own
     // columns of a versioned table are written with its history.
@@ -172,14 +164,14 @@ TableShape shapeOf(StatementExecutor& executor, std::string_view database, std::
              "FROM information_schema.COLUMNS WHERE " +
                  inTables(database, table) + " ORDER BY ORDINAL_POSITION",
              table, [&](ResultRow row) {
-                 const std::string expression = text(row[4]);
+                 const std::string expression = valueText(row[4]);
                  const bool period = expression == "ROW START" || expression == "ROW END";
                  periodColumns = periodColumns || period;
-                 if (text(row[5]).find("STORED GENERATED") != std::string::npos) {
-                     shape.storedGenerated.emplace_back(text(row[0]), expression);
+                 if (valueText(row[5]).find("STORED GENERATED") != std::string::npos) {
+                     shape.storedGenerated.emplace_back(valueText(row[0]), expression);
                  }
-                 if (text(row[3]) != "NEVER" && !(shape.versioned && period)) return;
-                 shape.columns.push_back({text(row[0]), formOf(text(row[1])), text(row[2]), {}});
+                 if (valueText(row[3]) != "NEVER" && !(shape.versioned && period)) return;
+                 shape.columns.push_back({valueText(row[0]), formOf(valueText(row[1])), valueText(row[2]), {}});
              });
     if (shape.versioned && !periodColumns) {
         // Versioning added without columns of its own: the server's hidden pair.
@@ -345,10 +337,9 @@ class ScriptWriter {
 public:
     ScriptWriter(StatementExecutor& executor, BackupFile& file, std::string_view database)
         : executor_(executor), file_(file), database_(database) {
-        const std::array<std::string_view, 1> server{"SELECT VERSION(), @@GLOBAL.time_zone"};
-        executor_.selectRows(server, [this](ResultRow row) {
-            executeImmediate_ = takesExecuteImmediate(text(row[0]));
-            defaultTimeZone_ = text(row[1]);
+        eachRow(executor_, "SELECT VERSION(), @@GLOBAL.time_zone", [this](ResultRow row) {
+            executeImmediate_ = takesExecuteImmediate(valueText(row[0]));
+            defaultTimeZone_ = valueText(row[1]);
         });
     }
 
@@ -364,14 +355,14 @@ public:
                  "TABLE_SCHEMA = " +
                      stringLiteral(database_) + " AND TABLE_NAME IN (" + names +
                      ") AND COALESCE(ENGINE, '') <> 'MRG_MyISAM'",
-                 database_, [&rows](ResultRow row) { rows = std::stoull(text(row[0])); });
+                 database_, [&rows](ResultRow row) { rows = std::stoull(valueText(row[0])); });
         return rows;
     }
 
     void writeTable(std::string_view table, ProgressReport& progress) {
         std::string definition;
         readRows(executor_, "SHOW CREATE TABLE " + inDatabase(database_, table), table,
-                 [&definition](ResultRow row) { definition = text(row[1]); });
+                 [&definition](ResultRow row) { definition = valueText(row[1]); });
         const TableShape shape = shapeOf(executor_, database_, table);
         definition = withLettersBeyondTheBmp(executor_, database_, table, std::move(definition));
         const std::string name = quotedIdentifier(table);
@@ -436,7 +427,7 @@ private:
             executor_,
             "SELECT EXISTS (SELECT 1 FROM " + inDatabase(database_, table) +
                 (shape.versioned ? " FOR SYSTEM_TIME ALL" : "") + " WHERE " + differs + ")",
-            table, [&found](ResultRow row) { found = text(row[0]) == "1"; }, script_reading::Warnings::allowed);
+            table, [&found](ResultRow row) { found = valueText(row[0]) == "1"; }, WarningsOnRead::allowed);
         return !found;
     }
 
@@ -452,19 +443,19 @@ private:
                  "SELECT TRIGGER_NAME FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = " +
                      stringLiteral(database_) + " AND EVENT_OBJECT_TABLE = " + stringLiteral(table) +
                      " ORDER BY EVENT_MANIPULATION, ACTION_TIMING, ACTION_ORDER",
-                 table, [&names](ResultRow row) { names.push_back(text(row[0])); });
+                 table, [&names](ResultRow row) { names.push_back(valueText(row[0])); });
         for (const std::string& name : names) {
             readRows(executor_, "SHOW CREATE TRIGGER " + inDatabase(database_, name), table, [this](ResultRow row) {
-                const std::string characterSet = text(row[3]);
+                const std::string characterSet = valueText(row[3]);
                 std::string trigger =
-                    "SET @parceldb_create_sql_mode = @@SQL_MODE, SQL_MODE = " + stringLiteral(text(row[1])) +
-                    ", CHARACTER_SET_CLIENT = " + characterSet + ", COLLATION_CONNECTION = " + text(row[4]) + ";\n";
+                    "SET @parceldb_create_sql_mode = @@SQL_MODE, SQL_MODE = " + stringLiteral(valueText(row[1])) +
+                    ", CHARACTER_SET_CLIENT = " + characterSet + ", COLLATION_CONNECTION = " + valueText(row[4]) + ";\n";
                 if (executeImmediate_) {
                     trigger += "EXECUTE IMMEDIATE _" + characterSet + " X'";
-                    appendHex(trigger, text(row[2]));
+                    appendHex(trigger, valueText(row[2]));
                     trigger += "';\n";
                 } else {
-                    trigger += "DELIMITER ;;\n" + text(row[2]) + "\n;;\nDELIMITER ;\n";
+                    trigger += "DELIMITER ;;\n" + valueText(row[2]) + "\n;;\nDELIMITER ;\n";
                 }
                 file_.write(trigger + "SET SQL_MODE = @parceldb_create_sql_mode;\n/*!40101 SET NAMES utf8mb4 */;\n");
             });

@@ -2,9 +2,11 @@
 
 #include <mysqld_error.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <span>
 
 #include "connection/database_error.h"
 #include "connection/query.h"
@@ -83,121 +85,190 @@ std::vector<Statement> uncontestedRunStatements(const AccountStatements& account
     return statements;
 }
 
-RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account,
-                       const BackupOptions& backup, KeptRows* kept) {
-    const AccountStatements accountStatements(account);
-    const std::vector<SequenceStep> sequence = creationSequence(accountStatements.grant());
+namespace {
+
+// The 36 statements around the drops: the keeping comes just before the
+// first drop, and the locks go just after the last (the eleven drops stand
+// together in the sequence).
+struct SequenceParts {
+    std::span<const SequenceStep> beforeDrops, drops, afterDrops;
+};
+
+SequenceParts partsOf(const std::vector<SequenceStep>& sequence) {
+    const auto dropsTable = [](const SequenceStep& step) { return step.dropsTable; };
+    const auto firstDrop = std::find_if(sequence.begin(), sequence.end(), dropsTable);
+    const auto afterDrops = std::find_if_not(firstDrop, sequence.end(), dropsTable);
+    return {{sequence.begin(), firstDrop}, {firstDrop, afterDrops}, {afterDrops, sequence.end()}};
+}
+
+WaitSubject waitOf(const SequenceStep& step) {
+    if (step.changesGrants) return accountTablesWait();
+    return step.table.empty() ? databaseWait() : tableWait(step.table);
+}
+
+// One run, phase by phase: set-up, the turn on this server, the checks, the
+// turn across the cluster, the front-end's consent, keeping, drops and
+// creates, release. A failure after the turn is taken gives back what the
+// run holds on its way out, and is reported with its cause.
+class CreationRun {
+public:
+    CreationRun(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account,
+                const BackupOptions& backup, KeptRows* kept)
+        : executor_(executor), progress_(progress), account_(account),
+          sequence_(creationSequence(account_.grant())), parts_(partsOf(sequence_)), backup_(backup), kept_(kept),
+          waits_(progress) {}
+    CreationRun(const CreationRun&) = delete;
+    CreationRun& operator=(const CreationRun&) = delete;
+
+    RunOutcome run() {
+        refuseTextsWithoutServerForm();
+        setUpSession(executor_, waits_);
+        turns_.emplace(executor_, progress_, waits_);
+        try {
+            checkServer();
+            takeClusterTurn();
+            if (!frontEndAgrees()) return RunOutcome::Declined;
+            keepDropAndCreate();
+        } catch (const DatabaseError& error) {
+            throw reported(error);
+        }
+        turns_->release();
+        progress_.showCompletionMessage(kCompletionMessage);
+        progress_.closeMainWindow();
+        return RunOutcome::Completed;
+    }
+
+private:
+    StatementExecutor& server() { return turns_->executor(); }
+
     // A text with no form in the server's code page fails here, before the
     // server is asked for anything.
-    for (Statement statement : uncontestedRunStatements(accountStatements)) Query::statementText(statement);
-    Query::statementText(kWaitForRunLock);
+    void refuseTextsWithoutServerForm() const {
+        for (Statement statement : uncontestedRunStatements(account_)) Query::statementText(statement);
+        Query::statementText(kWaitForRunLock);
+    }
 
-    executor.renewIfStale();
-    ExplainedWaits waits(progress);
-    {
-        const WaitScope scope(waits, serverWait());
-        for (Statement statement : kSessionSetup) executor.execute(statement);
+    void checkServer() {
+        galeraNode_ = showTargetAndRefuseUnsuitable(executor_, progress_, waits_, kGaleraWritesNotKept);
+        // The foreign keys are read from the data dictionary of every database.
+        const WaitScope scope(waits_, databaseWait());
+        referencesAmongTables_ = elevenReferenceOneAnother(executor_);
     }
-    RunLock lock(executor, progress, waits);
-    std::optional<ClusterTurn> turn;
-    std::optional<ClusterWritesWatch> clusterWrites;
-    try {
-        bool galeraNode = false;
-        bool referencesAmongTables = false;
-        galeraNode = showTargetAndRefuseUnsuitable(executor, progress, waits, kGaleraWritesNotKept);
-        {
-            // The foreign keys are read from the data dictionary of every database.
-            const WaitScope scope(waits, databaseWait());
-            referencesAmongTables = elevenReferenceOneAnother(executor);
+
+    void takeClusterTurn() {
+        turns_->takeClusterTurn(galeraNode_);
+        if (galeraNode_) {
+            const WaitScope scope(waits_, databaseWait());
+            clusterWrites_.emplace(server());
         }
-        {
-            // Another run on another node of the cluster holds the turn.
-            const WaitScope scope(waits, otherRunWait());
-            turn.emplace(executor, progress, galeraNode);
-        }
-        StatementExecutor& server = turn->executor();
-        if (galeraNode) {
-            const WaitScope scope(waits, databaseWait());
-            clusterWrites.emplace(server);
-        }
-        {
-            // The front-end's look reads the tables; which one waits is not known here,
-            // and the look explains its own waits.
-            const WaitScope scope(waits, databaseWait());
-            waits.leaveExplainingToFrontEnd();
-            if (!progress.beforeFirstChange(server)) return RunOutcome::Declined;
-        }
-        BackupOptions keptHow = backup;
-        keptHow.withoutTableLocks = galeraNode;
-        BackupBeforeDrops keeping(server, keptHow);
-        ForeignKeyChecksOffForDrops foreignKeyChecks(server);
-        bool dropping = false;
-        bool dropsBegan = false;
-        {
-            const WaitScope scope(waits, accountTablesWait());
-            for (Statement statement : accountStatements.preparation()) server.execute(statement);
-        }
-        for (const SequenceStep& step : sequence) {
-            if (step.dropsTable && !dropping) {
-                dropping = true;
-                const std::vector<std::string> leftovers = keeping.removeLeftovers();
-                if (!leftovers.empty()) progress.showBackupLocation(leftoversRemovedText(leftovers));
-                // On a Galera node the last look comes before the tables move:
-                // the move takes them whole, with whatever was written up to it.
-                if (clusterWrites) {
-                    const WaitScope scope(waits, databaseWait());
-                    clusterWrites->refuseWhenWritten();
-                }
-                if (std::optional<KeptTables> keptTables = keeping.lockAndKeep(waits)) {
-                    progress.showBackupLocation(keptTablesText(*keptTables));
-                    if (kept) kept->where = keptTables->where;
-                }
-                if (referencesAmongTables) {
-                    const WaitScope scope(waits, serverWait());
-                    foreignKeyChecks.turnOff();
-                }
-            } else if (!step.dropsTable && dropping) {
-                dropping = false;
-                {
-                    const WaitScope scope(waits, serverWait());
-                    foreignKeyChecks.turnBackOn();
-                }
-                keeping.unlock(waits);
-            }
-            const WaitScope scope(waits, step.changesGrants   ? accountTablesWait()
-                                         : step.table.empty() ? databaseWait()
-                                                              : tableWait(step.table));
-            server.execute(step.statement);
-            if (step.dropsTable && !dropsBegan) {
-                dropsBegan = true;
-                progress.firstDropDone();
-            }
+    }
+
+    bool frontEndAgrees() {
+        // The front-end's look reads the tables; which one waits is not known here,
+        // and the look explains its own waits.
+        const WaitScope scope(waits_, databaseWait());
+        waits_.leaveExplainingToFrontEnd();
+        return progress_.beforeFirstChange(server());
+    }
+
+    // What the keeping and the foreign key checks hold is given back as this
+    // phase ends, however it ends.
+    void keepDropAndCreate() {
+        BackupBeforeDrops keeping(server(), keptHow());
+        ForeignKeyChecksOffForDrops foreignKeyChecks(server());
+        prepareAccount();
+        send(parts_.beforeDrops);
+        keepBeforeDrops(keeping, foreignKeyChecks);
+        send(parts_.drops);
+        endDrops(keeping, foreignKeyChecks);
+        send(parts_.afterDrops);
+        progress_.allTablesMade();
+        exportKeptCopy(keeping);
+    }
+
+    BackupOptions keptHow() const {
+        BackupOptions keptHow = backup_;
+        keptHow.withoutTableLocks = galeraNode_;
+        return keptHow;
+    }
+
+    void prepareAccount() {
+        const WaitScope scope(waits_, accountTablesWait());
+        for (Statement statement : account_.preparation()) server().execute(statement);
+    }
+
+    void send(std::span<const SequenceStep> steps) {
+        for (const SequenceStep& step : steps) {
+            const WaitScope scope(waits_, waitOf(step));
+            server().execute(step.statement);
+            if (!parts_.drops.empty() && &step == &parts_.drops.front()) progress_.firstDropDone();
             if (step.finishesTable != 0) {
-                progress.setProgressCaption(step.finishesTable, kProgressCaptions[step.finishesTable - 1]);
+                progress_.setProgressCaption(step.finishesTable, kProgressCaptions[step.finishesTable - 1]);
             }
         }
-        progress.allTablesMade();
-        {
-            // Only the kept database is read, which nothing but this run knows of yet.
-            const WaitScope scope(waits, serverWait());
-            const std::optional<std::string> exported = keeping.exportKeptCopy(
-                [&progress](std::uint64_t done, std::uint64_t total) { progress.showWorkProgress(kExportWork, done, total); });
-            if (exported) progress.showBackupLocation(backupWrittenText(*exported));
+    }
+
+    void keepBeforeDrops(BackupBeforeDrops& keeping, ForeignKeyChecksOffForDrops& foreignKeyChecks) {
+        const std::vector<std::string> leftovers = keeping.removeLeftovers();
+        if (!leftovers.empty()) progress_.showBackupLocation(leftoversRemovedText(leftovers));
+        // On a Galera node the last look comes before the tables move:
+        // the move takes them whole, with whatever was written up to it.
+        if (clusterWrites_) {
+            const WaitScope scope(waits_, databaseWait());
+            clusterWrites_->refuseWhenWritten();
         }
-    } catch (const DatabaseError& error) {
-        lock.forgetWhenLost(error);
-        if (turn) turn->forgetWhenLost(error);
-        if (std::optional<DatabaseError> cause = turn ? turn->clusterCause(error) : std::nullopt) throw *cause;
-        throw waits.explained(error);
+        if (std::optional<KeptTables> keptTables = keeping.lockAndKeep(waits_)) {
+            progress_.showBackupLocation(keptTablesText(*keptTables));
+            if (kept_) kept_->where = keptTables->where;
+        }
+        if (referencesAmongTables_) {
+            const WaitScope scope(waits_, serverWait());
+            foreignKeyChecks.turnOff();
+        }
     }
-    {
-        const WaitScope scope(waits, serverWait());
-        turn->release();
+
+    void endDrops(BackupBeforeDrops& keeping, ForeignKeyChecksOffForDrops& foreignKeyChecks) {
+        {
+            const WaitScope scope(waits_, serverWait());
+            foreignKeyChecks.turnBackOn();
+        }
+        keeping.unlock(waits_);
     }
-    lock.release();
-    progress.showCompletionMessage(kCompletionMessage);
-    progress.closeMainWindow();
-    return RunOutcome::Completed;
+
+    void exportKeptCopy(BackupBeforeDrops& keeping) {
+        // Only the kept database is read, which nothing but this run knows of yet.
+        const WaitScope scope(waits_, serverWait());
+        const std::optional<std::string> exported = keeping.exportKeptCopy(
+            [this](std::uint64_t done, std::uint64_t total) { progress_.showWorkProgress(kExportWork, done, total); });
+        if (exported) progress_.showBackupLocation(backupWrittenText(*exported));
+    }
+
+    // The cluster's part in a failure, when it had one; otherwise a lock wait
+    // explained above the server's text.
+    DatabaseError reported(const DatabaseError& error) {
+        if (std::optional<DatabaseError> cause = turns_->clusterCause(error)) return *cause;
+        return waits_.explained(error);
+    }
+
+    StatementExecutor& executor_;
+    CreationProgress& progress_;
+    const AccountStatements account_;
+    const std::vector<SequenceStep> sequence_;
+    const SequenceParts parts_;
+    const BackupOptions& backup_;
+    KeptRows* kept_;
+    ExplainedWaits waits_;
+    bool galeraNode_ = false;
+    bool referencesAmongTables_ = false;
+    std::optional<RunTurns> turns_;
+    std::optional<ClusterWritesWatch> clusterWrites_;
+};
+
+}  // namespace
+
+RunOutcome runCreation(StatementExecutor& executor, CreationProgress& progress, const AccountOptions& account,
+                       const BackupOptions& backup, KeptRows* kept) {
+    return CreationRun(executor, progress, account, backup, kept).run();
 }
 
 }  // namespace parceldb

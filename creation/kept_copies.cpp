@@ -3,14 +3,15 @@
 #include <mysqld_error.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdio>
 #include <ctime>
 
 #include "connection/connection_settings.h"
 #include "connection/database_error.h"
+#include "connection/one_line.h"
 #include "connection/text_encoding.h"
+#include "creation/backup_reading.h"
 #include "creation/schema_statements.h"
 #include "creation/sql_quoting.h"
 #include "creation/table_inspection.h"
@@ -20,32 +21,12 @@ namespace {
 
 using Row = std::vector<std::string>;
 
-void execute(StatementExecutor& executor, std::string_view sql) {
-    const std::array<std::string_view, 1> lines{sql};
-    executor.execute(lines);
-}
-
-// Every row, each column's bytes as the server sent them; NULL as an empty text.
-std::vector<Row> rowsOf(StatementExecutor& executor, std::string_view sql) {
-    std::vector<Row> rows;
-    const std::array<std::string_view, 1> lines{sql};
-    executor.selectRows(lines, [&rows](ResultRow row) {
-        Row& columns = rows.emplace_back();
-        for (const std::optional<std::string_view>& value : row) columns.emplace_back(value ? *value : std::string_view());
-    });
-    return rows;
-}
-
 // A statement whose text is not in the connection's code page (a name or a
 // trigger in any character set) goes out as it is: in hexadecimal, read by
 // the server in the session's character_set_client.
 std::string exactly(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string sql = "EXECUTE IMMEDIATE X'";
-    for (unsigned char c : bytes) {
-        sql += kDigits[c >> 4];
-        sql += kDigits[c & 15];
-    }
+    appendHex(sql, bytes);
     return sql + "'";
 }
 

@@ -1,9 +1,10 @@
 #include "creation/restore_run.h"
 
 #include <algorithm>
-#include <array>
 
 #include "connection/database_error.h"
+#include "connection/joined.h"
+#include "connection/one_line.h"
 #include "creation/kept_copies.h"
 #include "creation/run_lock.h"
 #include "creation/schema_statements.h"
@@ -18,8 +19,7 @@ std::vector<std::string> elevenIn(StatementExecutor& executor, const std::string
     std::vector<std::string> found;
     const std::string sql = "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = " +
                             stringLiteral(database) + " AND TABLE_TYPE <> 'VIEW'";
-    const std::array<std::string_view, 1> query{sql};
-    executor.selectRows(query, [&found](ResultRow row) {
+    eachRow(executor, sql, [&found](ResultRow row) {
         if (row[0]) found.emplace_back(*row[0]);
     });
     std::vector<std::string> ordered;
@@ -27,12 +27,6 @@ std::vector<std::string> elevenIn(StatementExecutor& executor, const std::string
         if (std::find(found.begin(), found.end(), table.name) != found.end()) ordered.emplace_back(table.name);
     }
     return ordered;
-}
-
-std::string listed(const std::vector<std::string>& tables) {
-    std::string text;
-    for (const std::string& table : tables) text += (text.empty() ? "" : ", ") + table;
-    return text;
 }
 
 }  // namespace
@@ -63,33 +57,23 @@ RestorePlan planRestore(StatementExecutor& executor, const std::optional<std::st
 std::string restorePlanText(const RestorePlan& plan) {
     const std::string setAside = plan.current.empty()
                                      ? "A „parceldb” adatbázisban most nincs a táblák közül egy sem."
-                                     : "A „parceldb” mostani táblái (" + listed(plan.current) +
+                                     : "A „parceldb” mostani táblái (" + joined(plan.current) +
                                            ") egy új félretett példányba kerülnek.";
-    return setAside + " Visszakerülnek a(z) „" + plan.kept + "” példány táblái: " + listed(plan.comingBack) + ".";
+    return setAside + " Visszakerülnek a(z) „" + plan.kept + "” példány táblái: " + joined(plan.comingBack) + ".";
 }
 
 std::string restoredText(const RestorePlan& plan, const std::optional<std::string>& setAsideIn) {
     std::string text;
     if (setAsideIn) text = "A „parceldb” addigi táblái félretéve ebbe az adatbázisba: " + *setAsideIn + "\n";
-    return text + "Visszakerültek a(z) „" + plan.kept + "” példány táblái: " + listed(plan.comingBack);
+    return text + "Visszakerültek a(z) „" + plan.kept + "” példány táblái: " + joined(plan.comingBack);
 }
 
 RunOutcome runRestore(StatementExecutor& executor, CreationProgress& progress, const std::optional<std::string>& name) {
-    executor.renewIfStale();
-    {
-        const WaitScope scope(progress, serverWait());
-        for (Statement statement : kSessionSetup) executor.execute(statement);
-    }
-    RunLock lock(executor, progress, progress);
-    std::optional<ClusterTurn> turn;
+    setUpSession(executor, progress);
+    RunTurns turns(executor, progress, progress);
     try {
-        bool galeraNode = false;
-        galeraNode = showTargetAndRefuseUnsuitable(executor, progress, progress, "");
-        {
-            const WaitScope scope(progress, otherRunWait());
-            turn.emplace(executor, progress, galeraNode);
-        }
-        StatementExecutor& server = turn->executor();
+        turns.takeClusterTurn(showTargetAndRefuseUnsuitable(executor, progress, progress, ""));
+        StatementExecutor& server = turns.executor();
         RestorePlan plan;
         {
             const WaitScope scope(progress, databaseWait());
@@ -106,16 +90,10 @@ RunOutcome runRestore(StatementExecutor& executor, CreationProgress& progress, c
         progress.firstDropDone();
         progress.showBackupLocation(restoredText(plan, setAsideIn));
     } catch (const DatabaseError& error) {
-        lock.forgetWhenLost(error);
-        if (turn) turn->forgetWhenLost(error);
-        if (std::optional<DatabaseError> cause = turn ? turn->clusterCause(error) : std::nullopt) throw *cause;
+        if (std::optional<DatabaseError> cause = turns.clusterCause(error)) throw *cause;
         throw;
     }
-    {
-        const WaitScope scope(progress, serverWait());
-        turn->release();
-    }
-    lock.release();
+    turns.release();
     progress.showCompletionMessage(kRestoreCompletionMessage);
     return RunOutcome::Completed;
 }

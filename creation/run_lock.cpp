@@ -26,15 +26,18 @@ constexpr std::string_view kTurnTable[] = {
     " `renewed` DATETIME(6) NOT NULL",
     ") ENGINE=InnoDB",
 };
-// A row naming this node is stale: its run would hold the node's named lock, which this run holds.
+// A row naming this node is stale: its run would hold the node's named lock,
+// which this run holds. Whether the row may be taken is decided once, from the
+// row as it stands, before anything is written: the new row comes only when
+// no row stands that is taken, and it then replaces the free or stale one.
 constexpr std::string_view kClaim[] = {
     "INSERT INTO `parceldb_create`.`run_turn` (`id`, `node`, `connection_id`, `renewed`)",
-    " VALUES (1, CONCAT(@@hostname, ':', @@port, ' ', @@wsrep_node_name), CONNECTION_ID(), UTC_TIMESTAMP(6))",
-    " ON DUPLICATE KEY UPDATE",
-    " `node` = IF(@parceldb_turn_free := (`connection_id` = 0 OR `node` = VALUES(`node`)",
-    "  OR CONCAT_WS(' ', `node`, `connection_id`, `renewed`) = @parceldb_turn_stale), VALUES(`node`), `node`),",
-    " `connection_id` = IF(@parceldb_turn_free, VALUES(`connection_id`), `connection_id`),",
-    " `renewed` = IF(@parceldb_turn_free, VALUES(`renewed`), `renewed`)",
+    " SELECT 1, CONCAT(@@hostname, ':', @@port, ' ', @@wsrep_node_name), CONNECTION_ID(), UTC_TIMESTAMP(6)",
+    " FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM `parceldb_create`.`run_turn` WHERE `id` = 1",
+    "  AND (`connection_id` = 0 OR `node` = CONCAT(@@hostname, ':', @@port, ' ', @@wsrep_node_name)",
+    "  OR CONCAT_WS(' ', `node`, `connection_id`, `renewed`) = @parceldb_turn_stale) IS NOT TRUE)",
+    " ON DUPLICATE KEY UPDATE `node` = VALUES(`node`), `connection_id` = VALUES(`connection_id`),",
+    " `renewed` = VALUES(`renewed`)",
 };
 // The holder's sign of life as the claims compare it.
 constexpr std::string_view kSeen[] = {
@@ -90,10 +93,8 @@ RunLock::RunLock(StatementExecutor& executor, CreationProgress& progress, WaitLi
 }
 
 RunLock::~RunLock() {
-    if (!held_) return;
     try {
-        const WaitScope scope(waits_, serverWait());
-        executor_.execute(kReleaseRunLock);
+        release();
     } catch (...) {
     }
 }
@@ -103,6 +104,7 @@ void RunLock::forgetWhenLost(const DatabaseError& error) {
 }
 
 void RunLock::release() {
+    if (!held_) return;
     held_ = false;
     try {
         const WaitScope scope(waits_, serverWait());
@@ -135,19 +137,16 @@ ClusterTurn::ClusterTurn(StatementExecutor& executor, CreationProgress& progress
     try {
         keeper_ = std::make_unique<TurnKeeper>(std::move(keepersSession_));
     } catch (...) {
-        try {
-            release();
-        } catch (...) {
-        }
+        releaseQuietly();
         throw;
     }
 }
 
-ClusterTurn::~ClusterTurn() {
-    keeper_.reset();
-    if (!held_) return;
+ClusterTurn::~ClusterTurn() { releaseQuietly(); }
+
+void ClusterTurn::releaseQuietly() {
     try {
-        inner_.execute(kReleaseTurn);
+        release();
     } catch (...) {
     }
 }
@@ -233,6 +232,27 @@ void ClusterTurn::release() {
         // The lease runs out by itself; the database is complete.
         if (!error.connectionLost()) throw;
     }
+}
+
+void RunTurns::takeClusterTurn(bool galeraNode) {
+    // Another run on another node of the cluster holds the turn.
+    const WaitScope scope(waits_, otherRunWait());
+    turn_.emplace(executor_, progress_, galeraNode);
+}
+
+std::optional<DatabaseError> RunTurns::clusterCause(const DatabaseError& error) {
+    lock_.forgetWhenLost(error);
+    if (!turn_) return std::nullopt;
+    turn_->forgetWhenLost(error);
+    return turn_->clusterCause(error);
+}
+
+void RunTurns::release() {
+    {
+        const WaitScope scope(waits_, serverWait());
+        turn_->release();
+    }
+    lock_.release();
 }
 
 }  // namespace parceldb

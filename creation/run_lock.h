@@ -92,6 +92,8 @@ private:
 
     bool tryClaim();
     void renewWhenDue();
+    // On the way out of a failure: the lease runs out by itself.
+    void releaseQuietly();
 
     bool galeraNode_;
     bool held_ = false;
@@ -100,6 +102,31 @@ private:
     std::chrono::steady_clock::time_point renewed_;
     std::optional<std::string> holderSeen_;
     std::chrono::steady_clock::time_point holderSeenSince_;
+};
+
+// A run's turns, given back in the reverse order however the run ends: on
+// its server (RunLock), taken at once, and across the cluster (ClusterTurn),
+// taken once the run knows whether the server is a Galera node.
+class RunTurns {
+public:
+    RunTurns(StatementExecutor& executor, CreationProgress& progress, WaitListener& waits)
+        : executor_(executor), progress_(progress), waits_(waits), lock_(executor, progress, waits) {}
+
+    // Waits behind a run on another node of the cluster, when there is one.
+    void takeClusterTurn(bool galeraNode);
+    // Where the run sends what it does under its turns.
+    StatementExecutor& executor() { return turn_->executor(); }
+    // What ended the run as the cluster caused it, when it did; the turns a
+    // lost connection took with it are forgotten.
+    std::optional<DatabaseError> clusterCause(const DatabaseError& error);
+    void release();
+
+private:
+    StatementExecutor& executor_;
+    CreationProgress& progress_;
+    WaitListener& waits_;
+    RunLock lock_;
+    std::optional<ClusterTurn> turn_;
 };
 
 }  // namespace parceldb

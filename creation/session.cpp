@@ -1,18 +1,12 @@
 #include "creation/session.h"
 
-#include <array>
 #include <string>
 
+#include "connection/one_line.h"
 #include "connection/test_bounds.h"
 
 namespace parceldb {
 namespace {
-
-struct OneLine {
-    explicit OneLine(std::string value) : text(std::move(value)), line{text} {}
-    std::string text;
-    std::array<std::string_view, 1> line;
-};
 
 const std::string kLockName = "'parceldb-create'";
 const OneLine kSqlMode("SET SESSION sql_mode=''");
@@ -26,9 +20,15 @@ const OneLine kReleaseLock("SELECT RELEASE_LOCK(" + kLockName + ")");
 int runLockWaitSeconds() { return boundSeconds(Bound::RunLock, kRunLockWaitSeconds); }
 int tableLockWaitSeconds() { return boundSeconds(Bound::TableLock, kTableLockWaitSeconds); }
 
-const Statement kSessionSetup[2] = {kSqlMode.line, kLockWaitTimeout.line};
-const Statement kTryRunLock = kTryLock.line;
-const Statement kWaitForRunLock = kWaitLock.line;
-const Statement kReleaseRunLock = kReleaseLock.line;
+const Statement kSessionSetup[2] = {kSqlMode, kLockWaitTimeout};
+const Statement kTryRunLock = kTryLock;
+const Statement kWaitForRunLock = kWaitLock;
+const Statement kReleaseRunLock = kReleaseLock;
+
+void setUpSession(StatementExecutor& executor, WaitListener& waits) {
+    executor.renewIfStale();
+    const WaitScope scope(waits, serverWait());
+    for (Statement statement : kSessionSetup) executor.execute(statement);
+}
 
 }  // namespace parceldb

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "connection/statement.h"
+#include "creation/wait_subject.h"
 
 namespace parceldb {
 
@@ -26,6 +27,9 @@ extern const Statement kSessionSetup[2];
 extern const Statement kTryRunLock;      // returns 1 when taken at once, 0 when another run holds it
 extern const Statement kWaitForRunLock;  // the same, waiting up to runLockWaitSeconds()
 extern const Statement kReleaseRunLock;
+
+// Renews a stale connection, then sets the session up (kSessionSetup).
+void setUpSession(StatementExecutor& executor, WaitListener& waits);
 
 // The texts the user sees about the lock and about tables held elsewhere.
 inline constexpr std::string_view kWaitingForOtherRun =

@@ -3,10 +3,10 @@
 #include <mysqld_error.h>
 
 #include <algorithm>
-#include <array>
 
 #include "connection/database_error.h"
-#include "connection/text_encoding.h"
+#include "connection/joined.h"
+#include "connection/one_line.h"
 #include "creation/run_table_shapes.h"
 #include "creation/sql_quoting.h"
 
@@ -14,19 +14,6 @@ namespace parceldb {
 namespace {
 
 using Row = std::vector<std::string>;
-
-// Every row, each column as UTF-8 text; NULL as an empty text.
-std::vector<Row> rowsOf(StatementExecutor& executor, const std::string& sql) {
-    std::vector<Row> rows;
-    const std::array<std::string_view, 1> lines{sql};
-    executor.selectRows(lines, [&rows](ResultRow row) {
-        Row& columns = rows.emplace_back();
-        for (const std::optional<std::string_view>& value : row) {
-            columns.push_back(value ? windows1250ToUtf8(*value) : std::string());
-        }
-    });
-    return rows;
-}
 
 // One read for the whole look: each part's rows are tagged with the part's
 // number, the table and a key to sort by, and sorted here (the server would
@@ -94,12 +81,6 @@ std::vector<std::pair<std::string, std::string>> partsOf(const std::vector<Row>&
         if (row.at(0) == table) parts.emplace_back(row.at(1), row.at(2));
     }
     return parts;
-}
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-    return text;
 }
 
 // The names whose description is not the same on both sides: missing, added
@@ -204,7 +185,7 @@ TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting
     std::vector<Row> tables, columns, keys, checks, triggers, tableTriggerRights;
     bool triggerRight = false;
     std::vector<std::pair<int, Row>> shapes;
-    for (Row& row : rowsOf(executor, shapesQuery("(" + elevenNameLiterals() + ")"))) {
+    for (Row& row : rowsOf(executor, shapesQuery("(" + elevenNameLiterals() + ")"), ColumnText::utf8)) {
         const int part = std::stoi(row.at(0));
         shapes.emplace_back(part, std::move(row));
     }
@@ -271,7 +252,7 @@ TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting
         together += (together.empty() ? "(" : " UNION ALL (") + probe + ")";
     }
     try {
-        const std::vector<Row> probed = rowsOf(executor, together);
+        const std::vector<Row> probed = rowsOf(executor, together, ColumnText::utf8);
         for (const auto& [name, probe] : probes) takeRows(stateOf(name), shapeOf(name), counting, rowsNaming(probed, name));
         return inspection;
     } catch (const DatabaseError& error) {
@@ -280,7 +261,7 @@ TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting
             // The wait is over; which table it was is asked without waiting again.
             for (const auto& [name, probe] : probes) {
                 try {
-                    rowsOf(executor, "SET STATEMENT lock_wait_timeout = 0 FOR " + probe);
+                    rowsOf(executor, "SET STATEMENT lock_wait_timeout = 0 FOR " + probe, ColumnText::utf8);
                 } catch (const DatabaseError& probeError) {
                     if (probeError.connectionLost()) throw;
                     if (probeError.errorNumber() != ER_LOCK_WAIT_TIMEOUT) continue;
@@ -294,7 +275,7 @@ TablesInspection inspectTables(StatementExecutor& executor, RowCounting counting
     // One of them cannot be read: table by table, to name it.
     for (const auto& [name, probe] : probes) {
         try {
-            takeRows(stateOf(name), shapeOf(name), counting, rowsOf(executor, probe));
+            takeRows(stateOf(name), shapeOf(name), counting, rowsOf(executor, probe, ColumnText::utf8));
         } catch (const DatabaseError& error) {
             if (error.connectionLost()) throw;
             stateOf(name).unreadable = error.what();

@@ -1,8 +1,8 @@
 #include "creation/tables_at_risk.h"
 
-#include <array>
-
 #include "connection/database_error.h"
+#include "connection/joined.h"
+#include "connection/one_line.h"
 #include "creation/creation_run.h"
 #include "creation/sql_quoting.h"
 #include "creation/table_inspection.h"
@@ -19,18 +19,11 @@ void countRows(StatementExecutor& executor, std::vector<TableWithRows>& tables) 
                ", COUNT(*) FROM " + inParceldb(table.name);
     }
     if (sql.empty()) return;
-    const std::array<std::string_view, 1> lines{sql};
-    executor.selectRows(lines, [&tables](ResultRow row) {
+    eachRow(executor, sql, [&tables](ResultRow row) {
         for (TableWithRows& table : tables) {
             if (row[0] && *row[0] == table.name && row[1]) table.rows = std::stoull(std::string(*row[1]));
         }
     });
-}
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
-    return text;
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 
 #include <mysqld_error.h>
 
-#include <array>
-
 #include "connection/database_error.h"
-#include "connection/text_encoding.h"
+#include "connection/joined.h"
+#include "connection/one_line.h"
 #include "creation/session.h"
 #include "creation/sql_quoting.h"
 #include "creation/table_inspection.h"
@@ -13,20 +12,6 @@
 
 namespace parceldb {
 namespace {
-
-using Rows = std::vector<std::vector<std::string>>;
-
-Rows rowsOf(StatementExecutor& executor, const std::string& sql) {
-    Rows rows;
-    const std::array<std::string_view, 1> lines{sql};
-    executor.selectRows(lines, [&rows](ResultRow row) {
-        std::vector<std::string>& columns = rows.emplace_back();
-        for (const std::optional<std::string_view>& value : row) {
-            columns.push_back(value ? windows1250ToUtf8(*value) : "NULL");
-        }
-    });
-    return rows;
-}
 
 // The server refuses SHOW GRANTS FOR and SHOW CREATE USER of another account
 // to a login without the right to read the `mysql` database.
@@ -39,12 +24,6 @@ bool accessDenied(const DatabaseError& error) {
 constexpr std::string_view kAccountNotChecked = "nem ellenőrizhető: ehhez SELECT jog kell a mysql adatbázison";
 constexpr std::string_view kTriggersNotVisible = "nem ellenőrizhető: a triggereihez TRIGGER jog kell rá";
 
-std::string joined(const std::vector<std::string>& parts) {
-    std::string text;
-    for (const std::string& part : parts) text += (text.empty() ? "" : "; ") + part;
-    return text;
-}
-
 CheckedPart accountPart(StatementExecutor& executor, const AccountOptions& account) {
     CheckedPart part;
     part.name = "`parceldb`@`" + account.host + "`";
@@ -53,10 +32,10 @@ CheckedPart accountPart(StatementExecutor& executor, const AccountOptions& accou
     const std::string usage = "GRANT USAGE ON *.* TO " + part.name;
     const std::string runsGrant = "GRANT ALL PRIVILEGES ON `parceldb`.* TO " + part.name;
     const std::string accountName = stringLiteral("parceldb") + "@" + stringLiteral(account.host);
-    Rows grants, creation;
+    TextRows grants, creation;
     try {
-        grants = rowsOf(executor, "SHOW GRANTS FOR " + accountName);
-        creation = rowsOf(executor, "SHOW CREATE USER " + accountName);
+        grants = rowsOf(executor, "SHOW GRANTS FOR " + accountName, ColumnText::utf8);
+        creation = rowsOf(executor, "SHOW CREATE USER " + accountName, ColumnText::utf8);
     } catch (const DatabaseError& error) {
         if (error.errorNumber() == ER_NONEXISTING_GRANT || error.errorNumber() == ER_CANNOT_USER) {
             part.verdict = CheckVerdict::differs;
@@ -66,7 +45,7 @@ CheckedPart accountPart(StatementExecutor& executor, const AccountOptions& accou
             part.verdict = CheckVerdict::notCheckable;
             part.findings.emplace_back(kAccountNotChecked);
         }
-        part.line = prefix + joined(part.findings);
+        part.line = prefix + joined(part.findings, "; ");
         return part;
     }
 
@@ -87,7 +66,7 @@ CheckedPart accountPart(StatementExecutor& executor, const AccountOptions& accou
     }
     if (!granted) part.findings.push_back("nincs meg a joga: " + runsGrant);
     if (!part.findings.empty()) part.verdict = CheckVerdict::differs;
-    part.line = prefix + (part.findings.empty() ? "rendben" : joined(part.findings));
+    part.line = prefix + (part.findings.empty() ? "rendben" : joined(part.findings, "; "));
     return part;
 }
 
@@ -107,7 +86,7 @@ CheckedPart tablePart(const TableState& table) {
     if (!table.differences.empty()) {
         part.verdict = CheckVerdict::differs;
         part.findings = table.differences;
-        part.line = table.name + ": eltér (" + joined(table.differences) + "), " + rows;
+        part.line = table.name + ": eltér (" + joined(table.differences, "; ") + "), " + rows;
     } else if (!table.triggersVisible) {
         part.verdict = CheckVerdict::notCheckable;
         part.findings.emplace_back(kTriggersNotVisible);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "creation/run_record.h"
+#include "creation/stopping_executor.h"
 #include "creation/tables_at_risk.h"
 #include "shell/exception_message.h"
 
@@ -24,35 +25,6 @@ constexpr std::chrono::milliseconds kAnswerPoll{50};
 // run sends nothing more, not even the release of its turn: the server gives
 // the turn back when the connection closes.
 struct RunStopped {};
-
-class StoppableExecutor : public ForwardingExecutor {
-public:
-    StoppableExecutor(StatementExecutor& inner, const std::atomic<bool>& stopRequested)
-        : ForwardingExecutor(inner), stopRequested_(stopRequested) {}
-
-    void renewIfStale() override {
-        throwIfStopped();
-        ForwardingExecutor::renewIfStale();
-    }
-    void execute(Statement lines) override {
-        throwIfStopped();
-        ForwardingExecutor::execute(lines);
-    }
-    std::optional<std::string> selectValue(Statement lines) override {
-        throwIfStopped();
-        return ForwardingExecutor::selectValue(lines);
-    }
-    void selectRows(Statement lines, const RowHandler& eachRow) override {
-        throwIfStopped();
-        ForwardingExecutor::selectRows(lines, eachRow);
-    }
-
-private:
-    void throwIfStopped() const {
-        if (stopRequested_) throw RunStopped{};
-    }
-    const std::atomic<bool>& stopRequested_;
-};
 
 // Tells of each statement as it goes to the server, with what the run
 // declared it waits for, and as it returns, however it returns.
@@ -221,7 +193,9 @@ void CreationWorker::runOnWorkerThread(StatementExecutor& executor, const Accoun
     try {
         WatchedExecutor watched(executor, progress.declared(),
                                 [this](const WaitSubject* subject) { setStatementInProgress(subject); });
-        StoppableExecutor stoppable(watched, stopRequested_);
+        StoppingExecutor stoppable(watched, {[this] {
+                                       if (stopRequested_) throw RunStopped{};
+                                   }});
         if (runCreation(stoppable, progress, account, backup, &recorder.kept) == RunOutcome::Completed) {
             recorder.finish(RunEnd::completed, 0);
         } else {
