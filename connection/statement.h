@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,20 +12,6 @@ namespace parceldb {
 // A statement is an ordered list of text lines (UTF-8 in the source, no
 // line breaks of their own). The executor joins them for the server.
 using Statement = std::span<const std::string_view>;
-
-// A statement of one line built at run time, which owns its text; it stays
-// where it was made, as the statement points into it.
-class OneLineStatement {
-public:
-    explicit OneLineStatement(std::string text) : text_(std::move(text)), lines_{text_} {}
-    OneLineStatement(const OneLineStatement&) = delete;
-    OneLineStatement& operator=(const OneLineStatement&) = delete;
-    operator Statement() const { return lines_; }
-
-private:
-    std::string text_;
-    std::array<std::string_view, 1> lines_;
-};
 
 // One row of a result: each column's bytes as the server sent them, or
 // nothing for NULL. Valid only while the row is being handled.

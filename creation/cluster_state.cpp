@@ -2,6 +2,7 @@
 
 #include <mysqld_error.h>
 
+#include "connection/one_line.h"
 #include "creation/schema_statements.h"
 
 namespace parceldb {
@@ -30,7 +31,7 @@ bool waitsForCluster(std::string_view statementState) {
 const Statement kClusterStateLook = kStateLook;
 
 Statement tablesPresentCount() {
-    static const OneLineStatement count(
+    static const OneLine count(
         "SELECT COUNT(*) FROM information_schema.TABLES WHERE table_schema = 'parceldb' AND table_name IN (" +
         elevenNameLiterals() + ")");
     return count;

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "connection/database_error.h"
+#include "connection/one_line.h"
 #include "creation/cluster_state.h"
 #include "creation/schema_statements.h"
 #include "creation/sql_quoting.h"
@@ -26,7 +27,7 @@ std::string elevenInParceldb() {
 // rows exactly and stamps the time of its last change; InnoDB stamps the time
 // of a commit, the replicated ones included.
 Statement tablesStateLook() {
-    static const OneLineStatement look(
+    static const OneLine look(
         "SELECT table_name, table_rows, data_length, index_length, data_free, auto_increment, checksum, "
         "update_time, create_time FROM information_schema.TABLES WHERE table_schema = 'parceldb' AND table_name IN "
         "(" + elevenNameLiterals() + ") ORDER BY table_name");
@@ -36,7 +37,7 @@ Statement tablesStateLook() {
 // Reads every row of a table without a live checksum; its rows' values, not
 // their lengths or times, decide. A table that does not exist has none.
 Statement tablesChecksum() {
-    static const OneLineStatement checksum("CHECKSUM TABLE " + elevenInParceldb() + " EXTENDED");
+    static const OneLine checksum("CHECKSUM TABLE " + elevenInParceldb() + " EXTENDED");
     return checksum;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "connection/database_error.h"
+#include "connection/one_line.h"
 #include "connection/text_encoding.h"
 #include "creation/cluster_state.h"
 #include "creation/schema_statements.h"
@@ -41,9 +42,9 @@ const Statement kReplicatedRowsCheck = kReplicatedRows;
 // The engine's condition is a constant subquery: with no InnoDB table among
 // the eleven the server answers without opening any table of any database.
 Statement foreignKeyCheck() {
-    static const OneLineStatement check = [] {
+    static const OneLine check = [] {
         const std::string eleven = "(" + elevenNameLiterals() + ")";
-        return OneLineStatement(
+        return OneLine(
             "SELECT CONCAT(MIN(NOT inside), IFNULL(GROUP_CONCAT(IF(inside, NULL, CONCAT_WS('\\t', constraint_schema, "
             "table_name, constraint_name, referenced_table_name)) ORDER BY constraint_schema, table_name, constraint_name "
             "SEPARATOR '\\n'), '')) "
