@@ -52,6 +52,21 @@ double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// The server times its lock waits by the wall clock, which this machine's
+// time keeping may step forward during a wait: a wait the server ended on
+// time is the longer of the two clocks' measures.
+class ServerWaitWatch {
+public:
+    double seconds() const {
+        const double wall = std::chrono::duration<double>(std::chrono::system_clock::now() - wallStart_).count();
+        return std::max(secondsSince(start_), wall);
+    }
+
+private:
+    Clock::time_point start_ = Clock::now();
+    std::chrono::system_clock::time_point wallStart_ = std::chrono::system_clock::now();
+};
+
 // What a run reports while it waits behind another one, and when that ends.
 const std::vector<std::string> kWaitEvents{"notice " + std::string(parceldb::kWaitingForOtherRun), "notice "};
 
@@ -102,10 +117,10 @@ TEST_F(SharedServerTest, TwoRunsStartedTogetherTakeTurnsAndLeaveAWholeDatabase) 
 TEST_F(SharedServerTest, ALockNameTakenByAnotherClientEndsInTheBusyMessageAfterTheBoundedWait) {
     OtherSession holder(sharedServer().clientCommand(), "SELECT GET_LOCK('parceldb-create', 0)");
     const std::string before = sharedServer().dumpParceldb();
-    const auto start = Clock::now();
+    const ServerWaitWatch watch;
     std::string output;
     const int status = parceldb::testing::commandStatus(probeCommand(), output);
-    const double waited = secondsSince(start);
+    const double waited = watch.seconds();
 
     EXPECT_EQ(status, 1);
     EXPECT_EQ(output, lines(kWaitEvents) + "error 0 " + std::string(parceldb::kOtherRunInProgress) + "\n");
@@ -124,9 +139,9 @@ TEST_F(SharedServerTest, ATableAnotherSessionHoldsEndsInTheLockMessageAndTheOthe
     double waited = 0;
     {
         OtherSession holder(sharedServer().clientCommand(), "LOCK TABLES parceldb.tabla READ");
-        const auto start = Clock::now();
+        const ServerWaitWatch watch;
         status = parceldb::testing::commandStatus(probeCommand(), output);
-        waited = secondsSince(start);
+        waited = watch.seconds();
     }
     EXPECT_EQ(status, 1);
     EXPECT_EQ(output, "error 1205 A(z) „tabla” táblát egy másik program zárolja. Zárja be azt a programot, majd "
