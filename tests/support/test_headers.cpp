@@ -1,0 +1,1 @@
+// Only the maker of the precompiled header the Google Test programs share.
