@@ -129,11 +129,18 @@ std::string appliedDump(const PrivateServer& node) {
 }
 
 struct GaleraNode {
+    std::string name;
+    std::string folder;
     std::string address;
     int groupPort = 0;
     std::unique_ptr<PrivateServer> server;
 
-    std::string options(const std::string& clusterAddress, const std::string& name) const {
+    GaleraNode() = default;
+    GaleraNode(std::string nodeName, std::string nodeFolder, std::string nodeAddress)
+        : name(std::move(nodeName)), folder(std::move(nodeFolder)), address(std::move(nodeAddress)),
+          groupPort(freePort(address.c_str())), server(std::make_unique<PrivateServer>(freshDirectory(folder))) {}
+
+    std::string options(const std::string& clusterAddress) const {
         const std::string provider = "gmcast.listen_addr=tcp://" + address + ":" + std::to_string(groupPort) +
                                      ";ist.recv_addr=" + address + ":" + std::to_string(freePort(address.c_str()));
         return "--wsrep-on=ON --wsrep-provider=/usr/lib/galera/libgalera_smm.so --wsrep-cluster-name=parceldb-test"
@@ -146,13 +153,17 @@ struct GaleraNode {
 
 class GaleraTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite() { startCluster("galera", "127.0.0.1", "127.0.0.2"); }
+    // Each test suite has a cluster of its own, in folders of its own and on
+    // loopback addresses of its own, so that the suites can run side by side.
+    static void startCluster(const std::string& folderPrefix, const std::string& firstAddress,
+                             const std::string& secondAddress) {
         // The servers find the state transfer's scripts on their PATH.
         const std::string path = std::string(PARCELDB_SST_SCRIPTS_DIR) + ":" + (getenv("PATH") ? getenv("PATH") : "");
         setenv("PATH", path.c_str(), 1);
-        first_ = {"127.0.0.1", freePort("127.0.0.1"), std::make_unique<PrivateServer>(freshDirectory("galera-1"))};
-        second_ = {"127.0.0.2", freePort("127.0.0.2"), std::make_unique<PrivateServer>(freshDirectory("galera-2"))};
-        first_.server->start(first_.options("gcomm://", "first"));
+        first_ = GaleraNode("first", folderPrefix + "-1", firstAddress);
+        second_ = GaleraNode("second", folderPrefix + "-2", secondAddress);
+        first_.server->start(first_.options("gcomm://"));
         startSecondNode();
         if (second_.server->query("SHOW STATUS LIKE 'wsrep_cluster_size'") != "wsrep_cluster_size\t2\n") {
             throw std::runtime_error("the second node did not join the cluster");
@@ -161,13 +172,12 @@ protected:
     // The second node takes its data from the first, at its first start and
     // again after it died. As root, rsync's daemon writes as `nobody`, which
     // must then be able to enter its folder and write over what is there.
-    static void startSecondNode() { startJoining(second_, first_, "galera-2", "second"); }
-    static void startJoining(GaleraNode& node, const GaleraNode& donor, const std::string& folder,
-                             const std::string& name) {
-        const fs::path data = fs::path(PARCELDB_CLUSTER_DIR) / folder / "data";
+    static void startSecondNode() { startJoining(second_, first_); }
+    static void startJoining(GaleraNode& node, const GaleraNode& donor) {
+        const fs::path data = fs::path(PARCELDB_CLUSTER_DIR) / node.folder / "data";
         fs::create_directories(data / "mysql");
         if (geteuid() == 0) parceldb::testing::commandOutput("chown -R nobody:nogroup " + shellQuoted(data));
-        node.server->start(node.options("gcomm://" + donor.address + ":" + std::to_string(donor.groupPort), name));
+        node.server->start(node.options("gcomm://" + donor.address + ":" + std::to_string(donor.groupPort)));
     }
     static void TearDownTestSuite() {
         second_.server->stop();
@@ -569,7 +579,10 @@ TEST_F(GaleraTest, QuorumLostDuringARunIsNamedAsTheClustersAndTheNextRunComplete
 // is made the primary component again and the killed node has rejoined, the
 // next run on the first completes and both nodes end equal. Each case prints
 // its row of the table of outcomes.
-class GaleraSweep : public GaleraTest {};
+class GaleraSweep : public GaleraTest {
+protected:
+    static void SetUpTestSuite() { startCluster("galera-sweep", "127.0.0.3", "127.0.0.4"); }
+};
 
 enum class Moment { BeforeFirstChange, AfterFirstDrop };
 
@@ -627,7 +640,7 @@ TEST_F(GaleraSweep, ANodeKilledAtAMomentOfARunLeavesAClusterTheNextRunCompletes)
         survivor.server->query("SET GLOBAL wsrep_provider_options = 'pc.bootstrap=YES'");
         ASSERT_EQ(answerOnceEqual(*survivor.server, status, "wsrep_cluster_status\tPrimary\n"),
                   "wsrep_cluster_status\tPrimary\n");
-        startJoining(victim, survivor, c.ownNode ? "galera-1" : "galera-2", c.ownNode ? "first" : "second");
+        startJoining(victim, survivor);
         ASSERT_EQ(answerOnceEqual(*victim.server, "SHOW STATUS LIKE 'wsrep_local_state_comment'",
                                   "wsrep_local_state_comment\tSynced\n"),
                   "wsrep_local_state_comment\tSynced\n");
